@@ -1,0 +1,79 @@
+// The services the rest of Quillon expects from the PC: video memory and the
+// BIOS video calls, BIOS keystrokes, clock ticks, the speaker and the machine
+// facts. Everything here goes to the active backend (terminal or headless);
+// nothing above this folder can tell which one runs.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+constexpr int SCREEN_ROWS = 25;
+constexpr int SCREEN_COLUMNS = 80;
+constexpr int SCREEN_CELLS = SCREEN_ROWS * SCREEN_COLUMNS;
+
+// One character cell of video memory: code page 437 character and attribute.
+struct Cell {
+    uint8_t character;
+    uint8_t attribute;
+};
+
+// A keystroke as BIOS interrupt 16h gives it. DOS function 06h delivers an
+// extended key as character 0 followed by the scan code.
+struct KeyStroke {
+    uint8_t character;
+    uint8_t scan;
+};
+
+struct DosDateTime {
+    uint16_t year;
+    uint8_t month, day, weekday;
+    uint8_t hour, minute, second, hundredths;
+};
+
+constexpr uint8_t VIDEO_MODE_MONO = 7;
+constexpr uint8_t VIDEO_MODE_COLOUR = 3;
+constexpr uint16_t CURSOR_HIDDEN_BIT = 0x2000;
+
+// ---- video ----
+Cell* videoMemory();                        // SCREEN_CELLS cells, row by row
+uint8_t biosVideoMode();                    // what the adapter reports (7 or 3)
+void setBiosVideoMode(uint8_t mode);        // clears video memory to 07h blanks
+void setBorderColour(uint8_t colour);
+uint8_t borderColour();
+void setCursorShape(uint16_t shape);        // start scan line << 8 | end line
+uint16_t cursorShape();
+void setCursorPosition(int row, int column);  // a row of 25 or more hides it
+void cursorPosition(int& row, int& column);
+void refreshScreen();                       // bring the display up to date now
+void noteScreenOutput();                    // bulk output: refresh now and then
+
+// ---- keyboard ----
+bool keyAvailable();                        // interrupt 16h function 01h
+KeyStroke readKeyStroke();                  // interrupt 16h function 00h (waits)
+uint8_t keyboardFlags();                    // 0040h:0017h: bit 6 Caps, bit 5 Num
+void waitForInput();                        // idle a little while no key waits
+
+// ---- clock and speaker ----
+uint32_t biosTicks();                       // about 18.2 a second
+DosDateTime dosDateTime();
+void pauseMilliseconds(unsigned ms);        // the fixed busy-loop pauses
+void soundBell();
+
+// ---- machine ----
+unsigned memorySizeKB();                    // interrupt 12h
+uint8_t dosMajorVersion();
+uint8_t dosMinorVersion();
+
+// Ends the program: the terminal backend restores the terminal and exits;
+// the headless backend throws ProgramEnded to the scenario runner.
+[[noreturn]] void endProgram(int status);
+
+// The wait loops call this; it returns true once when the program has been
+// told to end (hang-up, SIGTERM, lost terminal) so the caller can rescue
+// the text. The handler itself only sets a flag.
+using RescueHandler = void (*)();
+void setRescueHandler(RescueHandler handler);
+void checkPendingSignals();
+
+}  // namespace host

@@ -1,0 +1,3 @@
+#include "startup/startup.h"
+
+int runQuillon(int, char**) { return 0; }
