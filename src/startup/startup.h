@@ -1,6 +1,35 @@
 // Start-up, the main loop and the way out.
 #pragma once
+#include <cstdint>
+#include <string>
 
-// The program's entry: chooses the backend from the command line and the
-// environment, then starts up and runs the main loop until Quit.
+// Filled once at start-up.
+struct SystemInfo {
+    uint8_t dosMajorVersion = 0;
+    uint8_t machineModel = 0xFF;  // 0xFD would be a PCjr; never on this host
+    uint8_t savedDrive = 0;
+    char savedDirectory[68] = {};  // "\" and the directory, zero-ended
+};
+extern SystemInfo systemInfo;
+
+constexpr unsigned LARGE_MEMORY_KB = 128;
+constexpr uint16_t DOC_CAPACITY_LARGE = 30720;
+constexpr uint16_t DOC_CAPACITY_SMALL = 17408;
+
+// Start-up flags other folders read.
+extern bool keepDictionaryOnDisk;  // switch /!
+extern bool ignorePrinterStatus;   // switch /P
+extern uint8_t dictionaryState;    // 0 usable, 1 missing or unreadable
+extern bool inWriteMode;           // set while Write mode runs
+
+// Runs once; on a start-up failure it ends the program with its message.
+void startUp(const std::string& commandTail);
+[[noreturn]] void runMainLoop();
+// Menu item 5.
+void quitProgram();
+
+// The program's entry: chooses the backend, starts up, runs the main loop.
 int runQuillon(int argc, char** argv);
+
+// Puts the start-up records back as a fresh program has them.
+void resetStartup();
