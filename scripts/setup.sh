@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what building and testing Quillon needs on Debian, when missing.
+# Sourced by ./run and ./test.
+set -euo pipefail
+
+QLN_PACKAGES=(g++ cmake make pkg-config libncurses-dev scowl mythes-en-us)
+QLN_TEST_PACKAGES=(libgtest-dev tmux clang libclang-rt-14-dev)
+
+qln_install_missing() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}" >&2
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -q >/dev/null
+    $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+qln_jobs() {
+    local n
+    n=$(nproc 2>/dev/null || echo 2)
+    echo "$n"
+}
+
+# qln_build DIR [cmake options...]
+qln_build() {
+    local dir=$1
+    shift
+    cmake -S "$QLN_TOP" -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" -j "$(qln_jobs)"
+}
