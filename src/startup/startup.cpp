@@ -1,5 +1,8 @@
 #include "startup/startup.h"
 
+#include "platform/host.h"
+#include "settings/settings.h"
+
 SystemInfo systemInfo;
 bool keepDictionaryOnDisk = false;
 bool ignorePrinterStatus = false;
@@ -13,5 +16,20 @@ void resetStartup() {
     dictionaryState = 0;
     inWriteMode = false;
 }
+
+void startUp(const std::string&) {
+    systemInfo.dosMajorVersion = host::dosMajorVersion();
+    loadSettings();
+    loadKeyTexts();
+}
+
+void runMainLoop() {
+    for (;;) {
+        while (!host::keyAvailable()) host::waitForInput();
+        (void)host::readKeyStroke();
+    }
+}
+
+void quitProgram() { host::endProgram(0); }
 
 int runQuillon(int, char**) { return 0; }
