@@ -19,8 +19,8 @@ void resetStartup() {
 
 void startUp(const std::string&) {
     systemInfo.dosMajorVersion = host::dosMajorVersion();
-    loadSettings();
-    loadKeyTexts();
+
+
 }
 
 void runMainLoop() {
