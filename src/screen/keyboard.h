@@ -99,6 +99,8 @@ extern bool suppressCursor;   // set while a pull-down group is open
 using StatusIdleHook = void (*)();
 extern StatusIdleHook statusIdleHook;
 
+// The key code of a BIOS keystroke; function keys come out as themselves.
+KeyCode translateKeyStroke(host::KeyStroke stroke);
 // Moves one waiting BIOS keystroke, if any, into the queue.
 void pumpKeyboard();
 // Appends k; when the queue is full, sounds the tone and reports false.
