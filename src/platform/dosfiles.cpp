@@ -1,0 +1,1015 @@
+// DOS file services on POSIX. The drives are host directories; a current
+// directory is kept per drive as the host names of its components, so a long
+// host name in the middle of a path keeps working while DOS shows its alias.
+#include "platform/dosfiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <vector>
+
+namespace host {
+namespace {
+
+// ---------------------------------------------------------------- faults
+
+FaultPlan faults;
+unsigned writeCount = 0, fsyncCount = 0, closeCount = 0, renameCount = 0;
+
+bool faultHits(unsigned& count, unsigned failAt) { return failAt != 0 && ++count == failAt; }
+
+int checkedFsync(int fd) {
+    if (faultHits(fsyncCount, faults.failFsync)) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+int checkedClose(int fd) {
+    int result = ::close(fd);
+    if (faultHits(closeCount, faults.failClose)) {
+        errno = EIO;
+        return -1;
+    }
+    return result;
+}
+
+int checkedRename(const std::string& from, const std::string& to) {
+    if (faultHits(renameCount, faults.failRename)) {
+        errno = EIO;
+        return -1;
+    }
+    return ::rename(from.c_str(), to.c_str());
+}
+
+// ---------------------------------------------------------------- names
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string upperCase(std::string s) {
+    for (char& c : s) c = upperAscii(c);
+    return s;
+}
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = lowerAscii(c);
+    return s;
+}
+
+// Characters a DOS name may hold (besides the one dot).
+bool isShortNameChar(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7F) return false;
+    return std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
+}
+
+// "NAME.EXT" parts of a DOS name the program gives: DOS cuts a long name part
+// to 8 and an extension to 3 characters. Empty when the text is no name.
+std::string normalizeComponent(const std::string& text, bool allowWildcards) {
+    std::string name, ext;
+    bool dot = false;
+    for (char c : text) {
+        if (c == '.') {
+            if (dot) return "";
+            dot = true;
+            continue;
+        }
+        bool wildcard = (c == '*' || c == '?');
+        if (!(isShortNameChar(c) || (allowWildcards && wildcard))) return "";
+        (dot ? ext : name) += upperAscii(c);
+    }
+    if (name.empty()) return "";
+    if (name.size() > 8) name.resize(8);
+    if (ext.size() > 3) ext.resize(3);
+    return ext.empty() ? name : name + "." + ext;
+}
+
+std::string filteredUpper(const std::string& s, size_t limit) {
+    std::string out;
+    for (char c : s) {
+        if (out.size() >= limit) break;
+        if (isShortNameChar(c)) out += upperAscii(c);
+    }
+    return out;
+}
+
+struct Entry {
+    std::string host;
+    std::string dos;
+};
+
+// Orders host names by the part before the last dot, then the extension, so
+// "letter.txt" comes before "letter 2.txt" and a numbered series keeps its
+// aliases as it grows.
+bool aliasOrder(const std::string& a, const std::string& b) {
+    size_t da = a.rfind('.'), db = b.rfind('.');
+    if (da == 0) da = std::string::npos;
+    if (db == 0) db = std::string::npos;
+    std::string stemA = a.substr(0, da), stemB = b.substr(0, db);
+    if (stemA != stemB) return stemA < stemB;
+    return a < b;
+}
+
+// The DOS names of a directory's entries. Valid 8.3 names stand for
+// themselves in upper case; the rest (and the second of two names that differ
+// only in case) get BASE~N.EXT aliases, handed out in a fixed order of the
+// host names, so the same directory always gives the same aliases.
+std::vector<Entry> assignShortNames(std::vector<std::string> hostNames) {
+    std::sort(hostNames.begin(), hostNames.end(), aliasOrder);
+    std::vector<Entry> entries;
+    std::set<std::string> taken;
+    std::vector<size_t> needAlias;
+    for (const std::string& h : hostNames) {
+        entries.push_back(Entry{h, ""});
+        std::string upper = upperCase(h);
+        if (isShortName(h) && taken.insert(upper).second)
+            entries.back().dos = upper;
+        else
+            needAlias.push_back(entries.size() - 1);
+    }
+    for (size_t index : needAlias) {
+        std::string h = entries[index].host;
+        size_t start = h.find_first_not_of('.');
+        std::string stem = start == std::string::npos ? "" : h.substr(start);
+        size_t lastDot = stem.rfind('.');
+        std::string base = filteredUpper(stem.substr(0, lastDot), 8);
+        std::string ext = lastDot == std::string::npos ? "" : filteredUpper(stem.substr(lastDot + 1), 3);
+        if (base.empty()) base = "_";
+        for (unsigned n = 1;; ++n) {
+            std::string suffix = "~" + std::to_string(n);
+            std::string candidate = base.substr(0, 8 - suffix.size()) + suffix;
+            if (!ext.empty()) candidate += "." + ext;
+            if (taken.insert(candidate).second) {
+                entries[index].dos = candidate;
+                break;
+            }
+        }
+    }
+    return entries;
+}
+
+DosError errnoToDos(int error, DosError notFound) {
+    switch (error) {
+    case ENOENT: return notFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return DOS_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EEXIST:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY: return DOS_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE: return DOS_TOO_MANY_OPEN_FILES;
+    default: return DOS_CRITICAL;  // EIO, EROFS, ENOSPC, EDQUOT and the unexpected
+    }
+}
+
+DosError listDirectory(const std::string& directory, std::vector<Entry>& entries) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return errnoToDos(errno, DOS_PATH_NOT_FOUND);
+    std::vector<std::string> names;
+    errno = 0;
+    while (dirent* d = ::readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) names.emplace_back(d->d_name);
+    }
+    int readError = errno;
+    ::closedir(dir);
+    if (readError != 0) return errnoToDos(readError, DOS_PATH_NOT_FOUND);
+    entries = assignShortNames(std::move(names));
+    return DOS_OK;
+}
+
+// The read-only attribute: a file nobody may write (so root sees it too) or
+// one we may not write. A read-only file system is no attribute: writing
+// there fails as a write-protected disk does.
+bool isReadOnly(const std::string& path, const struct stat& st) {
+    if ((st.st_mode & 0222) == 0) return true;
+    return ::access(path.c_str(), W_OK) != 0 && errno != EROFS;
+}
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+    if (!directory.empty() && directory.back() == '/') return directory + name;
+    return directory + "/" + name;
+}
+
+// ---------------------------------------------------------------- drives
+
+struct Drive {
+    std::string root;  // empty: no disk in the drive
+    std::vector<std::string> current;  // host names below the root
+};
+Drive drives[DRIVE_COUNT];
+uint8_t selected = 0;
+
+std::string hostDirectoryOf(const Drive& drive, const std::vector<std::string>& parts) {
+    std::string path = drive.root;
+    for (const std::string& p : parts) path = joinPath(path, p);
+    return path;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string realDirectory(const std::string& path) {
+    if (path.empty()) return "";
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer) == nullptr || !isDirectory(buffer)) return "";
+    return buffer;
+}
+
+// A DOS path taken apart: its drive, whether it starts at the root, the
+// directory components and the final one.
+struct DosPath {
+    uint8_t drive = 0;
+    bool absolute = false;
+    std::vector<std::string> parts;
+};
+
+DosError parseDosPath(const char* text, DosPath& path) {
+    if (text == nullptr) return DOS_PATH_NOT_FOUND;
+    std::string s(text);
+    path = DosPath{};
+    path.drive = selected;
+    if (s.size() >= 2 && s[1] == ':') {
+        char letter = upperAscii(s[0]);
+        if (letter < 'A' || letter >= 'A' + DRIVE_COUNT) return DOS_PATH_NOT_FOUND;
+        path.drive = static_cast<uint8_t>(letter - 'A');
+        s.erase(0, 2);
+    }
+    path.absolute = !s.empty() && (s[0] == '\\' || s[0] == '/');
+    std::string part;
+    for (char c : s) {
+        if (c == '\\' || c == '/') {
+            if (!part.empty()) path.parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) path.parts.push_back(part);
+    return DOS_OK;
+}
+
+// Walks directory components from the path's start; gives the host names.
+DosError walkDirectories(const DosPath& path, size_t count, std::vector<std::string>& hostParts) {
+    const Drive& drive = drives[path.drive];
+    if (drive.root.empty()) return DOS_CRITICAL;
+    hostParts = path.absolute ? std::vector<std::string>{} : drive.current;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& part = path.parts[i];
+        if (part == ".") continue;
+        if (part == "..") {
+            if (hostParts.empty()) return DOS_PATH_NOT_FOUND;
+            hostParts.pop_back();
+            continue;
+        }
+        std::string wanted = normalizeComponent(part, false);
+        if (wanted.empty()) return DOS_PATH_NOT_FOUND;
+        std::vector<Entry> entries;
+        DosError error = listDirectory(hostDirectoryOf(drive, hostParts), entries);
+        if (error == DOS_CRITICAL) return error;
+        if (error != DOS_OK) return DOS_PATH_NOT_FOUND;
+        auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.dos == wanted; });
+        if (found == entries.end()) return DOS_PATH_NOT_FOUND;
+        hostParts.push_back(found->host);
+        if (!isDirectory(hostDirectoryOf(drive, hostParts))) return DOS_PATH_NOT_FOUND;
+    }
+    return DOS_OK;
+}
+
+// Where a file name leads: the host directory, the final DOS name and, when
+// an entry of that name exists, its host name.
+struct Location {
+    std::string directory;
+    std::string dosName;  // empty when the final component is no valid name
+    std::string hostName;  // empty when no such entry exists
+    uint8_t drive = 0;
+};
+
+DosError locate(const char* text, bool allowWildcards, Location& location) {
+    DosPath path;
+    DosError error = parseDosPath(text, path);
+    if (error != DOS_OK) return error;
+    if (drives[path.drive].root.empty()) return DOS_CRITICAL;
+    if (path.parts.empty()) return DOS_PATH_NOT_FOUND;
+    std::vector<std::string> hostParts;
+    error = walkDirectories(path, path.parts.size() - 1, hostParts);
+    if (error != DOS_OK) return error;
+    location = Location{};
+    location.drive = path.drive;
+    location.directory = hostDirectoryOf(drives[path.drive], hostParts);
+    const std::string& last = path.parts.back();
+    if (last == "." || last == "..") return DOS_OK;
+    location.dosName = normalizeComponent(last, allowWildcards);
+    if (location.dosName.empty() || allowWildcards) return DOS_OK;
+    std::vector<Entry> entries;
+    error = listDirectory(location.directory, entries);
+    if (error == DOS_CRITICAL) return error;
+    if (error != DOS_OK) return DOS_PATH_NOT_FOUND;
+    for (const Entry& e : entries) {
+        if (e.dos == location.dosName) location.hostName = e.host;
+    }
+    return DOS_OK;
+}
+
+// ---------------------------------------------------------------- handles
+
+constexpr uint16_t FIRST_HANDLE = 5;
+constexpr size_t HANDLE_SLOTS = 20;
+
+struct OpenHandle {
+    bool used = false;
+    int fd = -1;
+    bool canWrite = false;
+    bool creating = false;     // written to tempPath, renamed to targetPath on close
+    std::string tempPath;
+    std::string targetPath;
+    bool failed = false;       // something written went wrong: never commit
+};
+OpenHandle handles[HANDLE_SLOTS];
+
+OpenHandle* handleFor(uint16_t handle) {
+    if (handle < FIRST_HANDLE || handle >= FIRST_HANDLE + HANDLE_SLOTS) return nullptr;
+    OpenHandle& h = handles[handle - FIRST_HANDLE];
+    return h.used ? &h : nullptr;
+}
+
+DosError takeHandle(const OpenHandle& value, uint16_t& handle) {
+    for (size_t i = 0; i < HANDLE_SLOTS; ++i) {
+        if (!handles[i].used) {
+            handles[i] = value;
+            handles[i].used = true;
+            handle = static_cast<uint16_t>(FIRST_HANDLE + i);
+            return DOS_OK;
+        }
+    }
+    return DOS_TOO_MANY_OPEN_FILES;
+}
+
+mode_t processUmask() {
+    static const mode_t mask = [] {
+        mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
+void syncDirectory(const std::string& directory) {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // The rename is done and cannot be undone: a failure here is not reported.
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+std::string directoryPart(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string namePart(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A hidden temporary beside target, with the old file's permissions.
+DosError makeTemporary(const std::string& target, const struct stat* old, int& fd, std::string& tempPath) {
+    std::string pattern = joinPath(directoryPart(target), "." + namePart(target) + ".XXXXXX");
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0) return errnoToDos(errno, DOS_PATH_NOT_FOUND);
+    tempPath = buffer.data();
+    mode_t mode = old != nullptr ? (old->st_mode & 07777) : (0666 & ~processUmask());
+    if (old != nullptr) (void)!::fchown(fd, old->st_uid, old->st_gid);
+    (void)::fchmod(fd, mode);
+    return DOS_OK;
+}
+
+// ---------------------------------------------------------------- searches
+
+struct Found {
+    std::string dosName;
+    uint8_t attribute;
+    uint16_t time;
+    uint16_t date;
+    uint32_t size;
+};
+struct Search {
+    uint32_t id = 0;
+    std::vector<Found> matches;
+};
+constexpr size_t SEARCH_SLOTS = 8;
+Search searches[SEARCH_SLOTS];
+uint32_t nextSearchId = 1;
+
+constexpr uint8_t FIND_MAGIC = 0x51;
+
+void putLe16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v & 0xFF);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void putLe32(uint8_t* p, uint32_t v) {
+    putLe16(p, static_cast<uint16_t>(v & 0xFFFF));
+    putLe16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+uint32_t getLe32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The 11-character form ("NAME    EXT") DOS compares, '*' filled with '?'.
+std::string blankPadded(const std::string& name) {
+    std::string base = name, ext;
+    size_t dot = name.find('.');
+    if (dot != std::string::npos) {
+        base = name.substr(0, dot);
+        ext = name.substr(dot + 1);
+    }
+    auto pad = [](std::string part, size_t width) {
+        size_t star = part.find('*');
+        if (star != std::string::npos) part = part.substr(0, star) + std::string(width, '?');
+        part.resize(width, ' ');
+        return part.substr(0, width);
+    };
+    return pad(base, 8) + pad(ext, 3);
+}
+
+bool matchesPattern(const std::string& pattern11, const std::string& name) {
+    std::string candidate = blankPadded(name);
+    for (size_t i = 0; i < 11; ++i) {
+        if (pattern11[i] != '?' && pattern11[i] != candidate[i]) return false;
+    }
+    return true;
+}
+
+void packDateTime(time_t when, uint16_t& date, uint16_t& time) {
+    struct tm t;
+    if (::localtime_r(&when, &t) == nullptr || t.tm_year < 80) {
+        date = (1 << 5) | 1;  // 1 January 1980, the first day DOS can store
+        time = 0;
+        return;
+    }
+    int year = std::min(t.tm_year - 80, 127);
+    date = static_cast<uint16_t>(year << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+    time = static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+}
+
+void fillArea(uint8_t* area, const Search& search, uint32_t index) {
+    const Found& f = search.matches[index];
+    area[0] = FIND_MAGIC;
+    putLe32(area + 1, search.id);
+    putLe32(area + 5, index + 1);
+    area[FIND_ATTRIBUTE] = f.attribute;
+    putLe16(area + FIND_TIME, f.time);
+    putLe16(area + FIND_DATE, f.date);
+    putLe32(area + FIND_SIZE, f.size);
+    std::memset(area + FIND_NAME, 0, FIND_AREA_SIZE - FIND_NAME);
+    std::memcpy(area + FIND_NAME, f.dosName.data(), std::min<size_t>(f.dosName.size(), 12));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- names
+
+bool isShortName(const std::string& name) {
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string::npos && ext.empty()) return false;
+    for (char c : base + ext) {
+        if (!isShortNameChar(c)) return false;
+    }
+    return true;
+}
+
+std::string shortNameFor(const std::string& hostDirectory, const std::string& hostName) {
+    std::vector<Entry> entries;
+    if (listDirectory(hostDirectory, entries) != DOS_OK) entries.clear();
+    std::vector<std::string> names;
+    for (const Entry& e : entries) names.push_back(e.host);
+    if (std::find(names.begin(), names.end(), hostName) == names.end()) names.push_back(hostName);
+    for (const Entry& e : assignShortNames(names)) {
+        if (e.host == hostName) return e.dos;
+    }
+    return upperCase(hostName);
+}
+
+// ---------------------------------------------------------------- set-up
+
+std::string homeFolderPath() {
+    const char* home = std::getenv("QLN_HOME");
+    if (home != nullptr && *home != '\0') return home;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && *data == '/') return joinPath(data, "quillon");
+    const char* user = std::getenv("HOME");
+    return joinPath(user != nullptr && *user != '\0' ? user : "/tmp", ".local/share/quillon");
+}
+
+std::string suppliedDataDirectory() {
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string exeDirectory = n > 0 ? directoryPart(std::string(buffer, static_cast<size_t>(n))) : ".";
+    std::string beside = joinPath(exeDirectory, "share/quillon");
+    std::string installed = joinPath(directoryPart(exeDirectory), "share/quillon");
+    if (!isDirectory(beside) && isDirectory(installed)) return installed;
+    return beside;
+}
+
+namespace {
+
+bool makeDirectories(const std::string& path, bool& created) {
+    if (isDirectory(path)) return true;
+    std::string parent = directoryPart(path);
+    if (parent != path && !makeDirectories(parent, created)) return false;
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        created = true;
+        return true;
+    }
+    return errno == EEXIST && isDirectory(path);
+}
+
+// The host name of an entry whose DOS name is dosName, or "".
+std::string entryNamed(const std::string& directory, const std::string& dosName) {
+    std::vector<Entry> entries;
+    if (listDirectory(directory, entries) != DOS_OK) return "";
+    for (const Entry& e : entries) {
+        if (e.dos == dosName) return e.host;
+    }
+    return "";
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes a new file through a temporary, so it appears complete or not at all.
+bool seedFile(const std::string& target, int sourceFd, const void* data, size_t size) {
+    int fd;
+    std::string temp;
+    if (makeTemporary(target, nullptr, fd, temp) != DOS_OK) return false;
+    bool ok = true;
+    if (sourceFd < 0) {
+        ok = writeAll(fd, static_cast<const char*>(data), size);
+    } else {
+        char buffer[65536];
+        for (;;) {
+            ssize_t n = ::read(sourceFd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            if (!writeAll(fd, buffer, static_cast<size_t>(n))) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+bool prepareHomeFolder(const std::string& home, const std::string& dataDirectory, const void* settingsFile,
+                       size_t settingsSize) {
+    bool created = false;
+    if (home.empty() || !makeDirectories(home, created)) return false;
+    if (created && settingsFile != nullptr && entryNamed(home, "SETTINGS.QLN").empty())
+        (void)seedFile(joinPath(home, "settings.qln"), -1, settingsFile, settingsSize);
+    static const char MARKER[] = "Quillon keeps its settings, key texts and dictionaries in this folder.\n";
+    if (entryNamed(home, "QLN.EXE").empty())
+        (void)seedFile(joinPath(home, "qln.exe"), -1, MARKER, sizeof MARKER - 1);
+    for (const char* supplied : {"DICT.QLN", "THES.QLN"}) {
+        if (!entryNamed(home, supplied).empty() || dataDirectory.empty()) continue;
+        std::string source = entryNamed(dataDirectory, supplied);
+        if (source.empty()) continue;
+        int fd = ::open(joinPath(dataDirectory, source).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        (void)seedFile(joinPath(home, lowerCase(supplied)), fd, nullptr, 0);
+        ::close(fd);
+    }
+    return true;
+}
+
+void mapDrive(uint8_t drive, const std::string& hostDirectory) {
+    if (drive >= DRIVE_COUNT) return;
+    drives[drive].root = realDirectory(hostDirectory);
+    drives[drive].current.clear();
+}
+
+void parseFaultPlan(const char* text, FaultPlan& plan) {
+    if (text == nullptr) return;
+    std::string s(text);
+    size_t start = 0;
+    while (start < s.size()) {
+        size_t end = s.find(',', start);
+        if (end == std::string::npos) end = s.size();
+        std::string item = s.substr(start, end - start);
+        size_t eq = item.find('=');
+        if (eq != std::string::npos) {
+            std::string key = item.substr(0, eq);
+            long long value = std::strtoll(item.c_str() + eq + 1, nullptr, 10);
+            unsigned count = value > 0 ? static_cast<unsigned>(value) : 0;
+            if (key == "write") plan.failWrite = count;
+            if (key == "fsync") plan.failFsync = count;
+            if (key == "close") plan.failClose = count;
+            if (key == "rename") plan.failRename = count;
+            if (key == "space") plan.spaceLeft = value;
+        }
+        start = end + 1;
+    }
+}
+
+void setFaultPlan(const FaultPlan& plan) {
+    faults = plan;
+    writeCount = fsyncCount = closeCount = renameCount = 0;
+}
+
+bool setUpDrives(const std::string& driveA, const std::string& home) {
+    const char* a = std::getenv("QLN_DRIVE_A");
+    std::string startDirectory = (a != nullptr && *a != '\0') ? a : driveA;
+    if (startDirectory.empty()) {
+        char buffer[PATH_MAX];
+        startDirectory = ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
+    }
+    mapDrive(0, startDirectory);
+    const char* b = std::getenv("QLN_DRIVE_B");
+    mapDrive(1, b != nullptr ? b : "");
+    mapDrive(2, "/");
+    FaultPlan plan;
+    parseFaultPlan(std::getenv("QLN_FAULTS"), plan);
+    setFaultPlan(plan);
+    std::string homeDirectory = realDirectory(home);
+    if (homeDirectory.empty()) return false;
+    drives[2].current.clear();
+    size_t start = 1;
+    while (start < homeDirectory.size()) {
+        size_t end = homeDirectory.find('/', start);
+        if (end == std::string::npos) end = homeDirectory.size();
+        if (end > start) drives[2].current.push_back(homeDirectory.substr(start, end - start));
+        start = end + 1;
+    }
+    selected = 2;
+    return true;
+}
+
+void resetDosFiles() {
+    for (size_t i = 0; i < HANDLE_SLOTS; ++i) {
+        if (handles[i].used) abandonFile(static_cast<uint16_t>(FIRST_HANDLE + i));
+    }
+    for (Search& s : searches) s = Search{};
+    for (Drive& d : drives) d = Drive{};
+    selected = 0;
+    setFaultPlan(FaultPlan{});
+}
+
+// ---------------------------------------------------------------- drives and directories
+
+uint8_t currentDrive() { return selected; }
+
+bool selectDrive(uint8_t drive) {
+    if (drive >= DRIVE_COUNT) return false;
+    selected = drive;
+    return true;
+}
+
+DosError getCurrentDirectory(uint8_t dosDrive, char* out, size_t outSize) {
+    uint8_t drive = dosDrive == 0 ? selected : static_cast<uint8_t>(dosDrive - 1);
+    if (drive >= DRIVE_COUNT) return DOS_INVALID_DRIVE;
+    const Drive& d = drives[drive];
+    if (d.root.empty()) return DOS_CRITICAL;
+    std::string path;
+    std::vector<std::string> parents;
+    for (const std::string& part : d.current) {
+        std::vector<Entry> entries;
+        DosError error = listDirectory(hostDirectoryOf(d, parents), entries);
+        if (error != DOS_OK) return error;
+        auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.host == part; });
+        if (found == entries.end()) return DOS_PATH_NOT_FOUND;
+        if (!path.empty()) path += '\\';
+        path += found->dos;
+        parents.push_back(part);
+    }
+    if (path.size() > DOS_PATH_MAX || path.size() >= outSize) return DOS_PATH_NOT_FOUND;
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return DOS_OK;
+}
+
+DosError changeDirectory(const char* text) {
+    DosPath path;
+    DosError error = parseDosPath(text, path);
+    if (error != DOS_OK) return error;
+    if (!path.absolute && path.parts.empty()) return DOS_PATH_NOT_FOUND;
+    std::vector<std::string> hostParts;
+    error = walkDirectories(path, path.parts.size(), hostParts);
+    if (error != DOS_OK) return error;
+    std::string directory = hostDirectoryOf(drives[path.drive], hostParts);
+    if (::access(directory.c_str(), X_OK) != 0) return DOS_PATH_NOT_FOUND;
+    drives[path.drive].current = hostParts;
+    return DOS_OK;
+}
+
+std::string currentHostDirectory() {
+    const Drive& d = drives[selected];
+    return d.root.empty() ? "" : hostDirectoryOf(d, d.current);
+}
+
+DosError freeSpace(uint8_t dosDrive, DiskSpace& space) {
+    uint8_t drive = dosDrive == 0 ? selected : static_cast<uint8_t>(dosDrive - 1);
+    if (drive >= DRIVE_COUNT) return DOS_INVALID_DRIVE;
+    const Drive& d = drives[drive];
+    if (d.root.empty()) return DOS_CRITICAL;
+    struct statvfs vfs;
+    std::string directory = hostDirectoryOf(d, d.current);
+    if (::statvfs(directory.c_str(), &vfs) != 0 && ::statvfs(d.root.c_str(), &vfs) != 0) return DOS_CRITICAL;
+    unsigned long long blockSize = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+    unsigned long long bytesPerSector = std::min<unsigned long long>(blockSize == 0 ? 512 : blockSize, 512);
+    unsigned long long sectors = std::max<unsigned long long>(blockSize / bytesPerSector, 1);
+    unsigned long long total = vfs.f_blocks, free = std::min<unsigned long long>(vfs.f_bavail, vfs.f_blocks);
+    if (total > 0xFFFF) {
+        unsigned long long scale = (total + 0xFFFE) / 0xFFFF;
+        total /= scale;
+        free /= scale;
+        sectors *= scale;
+    }
+    space.bytesPerSector = static_cast<uint16_t>(bytesPerSector);
+    space.sectorsPerCluster = static_cast<uint16_t>(std::min<unsigned long long>(sectors, 0xFFFF));
+    space.totalClusters = static_cast<uint16_t>(total);
+    space.freeClusters = static_cast<uint16_t>(free);
+    return DOS_OK;
+}
+
+// ---------------------------------------------------------------- handles
+
+DosError openFile(const char* name, uint8_t mode, uint16_t& handle) {
+    Location where;
+    DosError error = locate(name, false, where);
+    if (error != DOS_OK) return error;
+    if (where.hostName.empty()) return DOS_FILE_NOT_FOUND;
+    std::string path = joinPath(where.directory, where.hostName);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return errnoToDos(errno, DOS_FILE_NOT_FOUND);
+    if (!S_ISREG(st.st_mode)) return DOS_ACCESS_DENIED;
+    if (mode == OPEN_WRITE && isReadOnly(path, st)) return DOS_ACCESS_DENIED;
+    int flags = mode == OPEN_READ ? O_RDONLY : mode == OPEN_WRITE ? O_WRONLY : O_RDWR;
+    int fd = mode == OPEN_READ_WRITE && isReadOnly(path, st) ? -1 : ::open(path.c_str(), flags | O_CLOEXEC);
+    bool canWrite = mode != OPEN_READ;
+    if (fd < 0 && mode == OPEN_READ_WRITE) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        canWrite = false;
+    }
+    if (fd < 0) return errnoToDos(errno, DOS_FILE_NOT_FOUND);
+    OpenHandle h;
+    h.fd = fd;
+    h.canWrite = canWrite;
+    error = takeHandle(h, handle);
+    if (error != DOS_OK) ::close(fd);
+    return error;
+}
+
+DosError createFile(const char* name, uint16_t& handle) {
+    Location where;
+    DosError error = locate(name, false, where);
+    if (error != DOS_OK) return error;
+    if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
+    std::string target = joinPath(where.directory, where.hostName.empty() ? lowerCase(where.dosName) : where.hostName);
+    struct stat old;
+    bool replacing = false;
+    if (!where.hostName.empty()) {
+        char real[PATH_MAX];
+        // A symbolic link keeps pointing where it did: its target is replaced.
+        if (::realpath(target.c_str(), real) == nullptr) return DOS_ACCESS_DENIED;
+        target = real;
+        if (::stat(target.c_str(), &old) != 0) return errnoToDos(errno, DOS_ACCESS_DENIED);
+        if (!S_ISREG(old.st_mode)) return DOS_ACCESS_DENIED;
+        if (isReadOnly(target, old)) return DOS_ACCESS_DENIED;
+        replacing = true;
+    }
+    OpenHandle h;
+    error = makeTemporary(target, replacing ? &old : nullptr, h.fd, h.tempPath);
+    if (error != DOS_OK) return error;
+    h.canWrite = true;
+    h.creating = true;
+    h.targetPath = target;
+    error = takeHandle(h, handle);
+    if (error != DOS_OK) {
+        ::close(h.fd);
+        ::unlink(h.tempPath.c_str());
+    }
+    return error;
+}
+
+DosError closeFile(uint16_t handle) {
+    OpenHandle* h = handleFor(handle);
+    if (h == nullptr) return DOS_INVALID_HANDLE;
+    OpenHandle file = *h;
+    *h = OpenHandle{};
+    if (!file.creating) return checkedClose(file.fd) == 0 ? DOS_OK : DOS_CRITICAL;
+    DosError error = DOS_OK;
+    if (file.failed) {
+        ::close(file.fd);
+        error = DOS_CRITICAL;
+    } else if (checkedFsync(file.fd) != 0) {
+        ::close(file.fd);
+        error = DOS_CRITICAL;
+    } else if (checkedClose(file.fd) != 0) {
+        error = DOS_CRITICAL;
+    } else if (checkedRename(file.tempPath, file.targetPath) != 0) {
+        error = errnoToDos(errno, DOS_ACCESS_DENIED);
+    }
+    if (error != DOS_OK) {
+        ::unlink(file.tempPath.c_str());
+        return error;
+    }
+    syncDirectory(directoryPart(file.targetPath));
+    return DOS_OK;
+}
+
+void abandonFile(uint16_t handle) {
+    OpenHandle* h = handleFor(handle);
+    if (h == nullptr) return;
+    ::close(h->fd);
+    if (h->creating) ::unlink(h->tempPath.c_str());
+    *h = OpenHandle{};
+}
+
+DosError readFile(uint16_t handle, void* destination, uint16_t count, uint16_t& transferred) {
+    transferred = 0;
+    OpenHandle* h = handleFor(handle);
+    if (h == nullptr) return DOS_INVALID_HANDLE;
+    char* out = static_cast<char*>(destination);
+    while (transferred < count) {
+        ssize_t n = ::read(h->fd, out + transferred, count - transferred);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errnoToDos(errno, DOS_ACCESS_DENIED);
+        if (n == 0) break;
+        transferred = static_cast<uint16_t>(transferred + n);
+    }
+    return DOS_OK;
+}
+
+DosError writeFile(uint16_t handle, const void* source, uint16_t count, uint16_t& transferred) {
+    transferred = 0;
+    OpenHandle* h = handleFor(handle);
+    if (h == nullptr) return DOS_INVALID_HANDLE;
+    if (!h->canWrite) return DOS_ACCESS_DENIED;
+    if (faultHits(writeCount, faults.failWrite)) {
+        h->failed = true;
+        return DOS_CRITICAL;
+    }
+    if (count == 0) {
+        off_t at = ::lseek(h->fd, 0, SEEK_CUR);
+        if (at < 0 || ::ftruncate(h->fd, at) != 0) {
+            h->failed = true;
+            return DOS_CRITICAL;
+        }
+        return DOS_OK;
+    }
+    size_t allowed = count;
+    if (faults.spaceLeft >= 0) {
+        allowed = static_cast<size_t>(std::min<long long>(faults.spaceLeft, count));
+        faults.spaceLeft -= static_cast<long long>(allowed);
+    }
+    const char* in = static_cast<const char*>(source);
+    while (transferred < allowed) {
+        ssize_t n = ::write(h->fd, in + transferred, allowed - transferred);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;
+        if (n <= 0) {
+            h->failed = true;
+            return errnoToDos(errno, DOS_ACCESS_DENIED);
+        }
+        transferred = static_cast<uint16_t>(transferred + n);
+    }
+    // A short write is how a full disk shows; what was written is not a file.
+    if (transferred < count) h->failed = true;
+    return DOS_OK;
+}
+
+DosError seekFile(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position) {
+    OpenHandle* h = handleFor(handle);
+    if (h == nullptr) return DOS_INVALID_HANDLE;
+    if (origin > 2) return 1;  // DOS: invalid function
+    int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+    off_t at = ::lseek(h->fd, offset, whence);
+    if (at < 0) return errnoToDos(errno, DOS_ACCESS_DENIED);
+    position = static_cast<uint32_t>(std::min<off_t>(at, 0xFFFFFFFF));
+    return DOS_OK;
+}
+
+DosError deleteFile(const char* name) {
+    Location where;
+    DosError error = locate(name, false, where);
+    if (error != DOS_OK) return error;
+    if (where.hostName.empty()) return DOS_FILE_NOT_FOUND;
+    std::string path = joinPath(where.directory, where.hostName);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return errnoToDos(errno, DOS_FILE_NOT_FOUND);
+    if (S_ISDIR(st.st_mode)) return DOS_ACCESS_DENIED;
+    // A read-only file is protected as DOS protects one with that attribute.
+    if (S_ISREG(st.st_mode) && isReadOnly(path, st)) return DOS_ACCESS_DENIED;
+    if (::unlink(path.c_str()) != 0) return errnoToDos(errno, DOS_FILE_NOT_FOUND);
+    return DOS_OK;
+}
+
+DosError renameFile(const char* oldName, const char* newName) {
+    Location from, to;
+    DosError error = locate(oldName, false, from);
+    if (error != DOS_OK) return error;
+    if (from.hostName.empty()) return DOS_FILE_NOT_FOUND;
+    error = locate(newName, false, to);
+    if (error != DOS_OK) return error;
+    if (to.drive != from.drive) return DOS_NOT_SAME_DEVICE;
+    if (to.dosName.empty() || !to.hostName.empty()) return DOS_ACCESS_DENIED;
+    std::string oldPath = joinPath(from.directory, from.hostName);
+    struct stat st;
+    if (::lstat(oldPath.c_str(), &st) != 0) return errnoToDos(errno, DOS_FILE_NOT_FOUND);
+    if (S_ISDIR(st.st_mode)) return DOS_ACCESS_DENIED;
+    std::string newPath = joinPath(to.directory, lowerCase(to.dosName));
+    if (checkedRename(oldPath, newPath) != 0) return errnoToDos(errno, DOS_ACCESS_DENIED);
+    return DOS_OK;
+}
+
+// ---------------------------------------------------------------- searches
+
+DosError findFirst(const char* pattern, uint8_t attribute, uint8_t* area) {
+    Location where;
+    DosError error = locate(pattern, true, where);
+    if (error != DOS_OK) return error;
+    if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
+    std::vector<Entry> entries;
+    error = listDirectory(where.directory, entries);
+    if (error != DOS_OK) return error;
+    std::string pattern11 = blankPadded(where.dosName);
+    Search search;
+    for (const Entry& e : entries) {
+        if (!matchesPattern(pattern11, e.dos)) continue;
+        bool hidden = e.host[0] == '.';
+        if (hidden && !(attribute & ATTR_HIDDEN)) continue;
+        std::string path = joinPath(where.directory, e.host);
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) continue;
+        bool directory = S_ISDIR(st.st_mode);
+        if (directory ? !(attribute & ATTR_DIRECTORY) : !S_ISREG(st.st_mode)) continue;
+        Found f;
+        f.dosName = e.dos;
+        f.attribute = static_cast<uint8_t>((directory ? ATTR_DIRECTORY : 0) | (hidden ? ATTR_HIDDEN : 0) |
+                                           (isReadOnly(path, st) ? ATTR_READ_ONLY : 0));
+        packDateTime(st.st_mtime, f.date, f.time);
+        f.size = directory ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+        search.matches.push_back(f);
+    }
+    if (search.matches.empty()) return DOS_NO_MORE_FILES;
+    std::sort(search.matches.begin(), search.matches.end(),
+              [](const Found& a, const Found& b) { return a.dosName < b.dosName; });
+    search.id = nextSearchId++;
+    if (nextSearchId == 0) nextSearchId = 1;
+    Search& slot = searches[search.id % SEARCH_SLOTS];
+    slot = std::move(search);
+    fillArea(area, slot, 0);
+    return DOS_OK;
+}
+
+DosError findNext(uint8_t* area) {
+    if (area[0] != FIND_MAGIC) return DOS_NO_MORE_FILES;
+    uint32_t id = getLe32(area + 1);
+    uint32_t index = getLe32(area + 5);
+    const Search& search = searches[id % SEARCH_SLOTS];
+    if (id == 0 || search.id != id || index >= search.matches.size()) return DOS_NO_MORE_FILES;
+    fillArea(area, search, index);
+    return DOS_OK;
+}
+
+}  // namespace host

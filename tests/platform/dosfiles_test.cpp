@@ -1,0 +1,490 @@
+// The DOS file services on a real temporary directory.
+#include "platform/dosfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace host;
+
+namespace {
+
+std::string readHostFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeHostFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::set<std::string> hostNames(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(directory)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// True when the permission bits stop us writing into path (they do not for root).
+bool permissionsBite(const fs::path& directory) {
+    fs::path probe = directory / "probe.tmp";
+    bool wrote = static_cast<bool>(std::ofstream(probe));
+    std::error_code ignored;
+    fs::remove(probe, ignored);
+    return !wrote;
+}
+
+std::string foundName(const uint8_t* area) { return reinterpret_cast<const char*>(area + FIND_NAME); }
+
+std::vector<std::string> findAll(const char* pattern, uint8_t attribute = 0, DosError* firstError = nullptr) {
+    std::vector<std::string> names;
+    uint8_t area[FIND_AREA_SIZE] = {};
+    DosError error = findFirst(pattern, attribute, area);
+    if (firstError != nullptr) *firstError = error;
+    while (error == DOS_OK) {
+        names.push_back(foundName(area));
+        error = findNext(area);
+    }
+    return names;
+}
+
+class DosFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetDosFiles();
+        root = fs::temp_directory_path() /
+               ("qln-dosfiles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        mapDrive(0, root.string());
+        ASSERT_TRUE(selectDrive(0));
+    }
+    void TearDown() override {
+        resetDosFiles();
+        std::error_code ignored;
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (const auto& e : fs::recursive_directory_iterator(root, ignored))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(root, ignored);
+    }
+
+    // Creates name, writes text in pieces of the given size and closes.
+    DosError save(const char* name, const std::string& text, size_t piece = 250) {
+        uint16_t h = 0;
+        DosError error = createFile(name, h);
+        if (error != DOS_OK) return error;
+        bool shortWrite = false;
+        for (size_t at = 0; at < text.size() && !shortWrite; at += piece) {
+            size_t n = std::min(piece, text.size() - at);
+            uint16_t written = 0;
+            error = writeFile(h, text.data() + at, static_cast<uint16_t>(n), written);
+            shortWrite = error != DOS_OK || written != n;
+        }
+        DosError closed = closeFile(h);
+        if (error != DOS_OK) return error;
+        if (shortWrite && closed == DOS_OK) return 1;  // a short write must never be committed
+        return closed;
+    }
+
+    std::string load(const char* name) {
+        uint16_t h = 0;
+        if (openFile(name, OPEN_READ, h) != DOS_OK) return "<cannot open>";
+        std::string text;
+        char buffer[512];
+        uint16_t got = 0;
+        do {
+            if (readFile(h, buffer, sizeof buffer, got) != DOS_OK) break;
+            text.append(buffer, got);
+        } while (got == sizeof buffer);
+        EXPECT_EQ(closeFile(h), DOS_OK);
+        return text;
+    }
+
+    fs::path root;
+};
+
+TEST_F(DosFilesTest, NamesAndDirectoriesMatchWhateverTheCase) {
+    fs::create_directories(root / "Letters" / "old");
+    writeHostFile(root / "Letters" / "old" / "Jones.Txt", "dear mr jones");
+    EXPECT_EQ(changeDirectory("\\LETTERS\\OLD"), DOS_OK);
+    char cwd[64];
+    ASSERT_EQ(getCurrentDirectory(0, cwd, sizeof cwd), DOS_OK);
+    EXPECT_STREQ(cwd, "LETTERS\\OLD");
+    EXPECT_EQ(load("jones.txt"), "dear mr jones");
+    EXPECT_EQ(load("JONES.TXT"), "dear mr jones");
+    EXPECT_EQ(load("a:/letters/OLD/Jones.TXT"), "dear mr jones");
+    EXPECT_EQ(changeDirectory(".."), DOS_OK);
+    EXPECT_EQ(load("old\\jones.txt"), "dear mr jones");
+    EXPECT_EQ(changeDirectory("\\"), DOS_OK);
+    ASSERT_EQ(getCurrentDirectory(1, cwd, sizeof cwd), DOS_OK);
+    EXPECT_STREQ(cwd, "");
+    EXPECT_EQ(changeDirectory(".."), DOS_PATH_NOT_FOUND);  // nothing above a drive's root
+    EXPECT_EQ(changeDirectory("\\NOWHERE"), DOS_PATH_NOT_FOUND);
+}
+
+TEST_F(DosFilesTest, LongHostNamesGetStableShortAliasesThatOpenTheRealFile) {
+    struct Case {
+        const char* host;
+        const char* dos;
+    };
+    const Case cases[] = {
+        {"my long letter.txt", "MYLONG~1.TXT"},    // too long, and a space
+        {"my long letter 2.txt", "MYLONG~2.TXT"},  // same stem: the next number
+        {"notes.markdown", "NOTES~1.MAR"},         // extension too long
+        {"Report.txt", "REPORT.TXT"},              // valid: itself in capitals
+        {"report.txt", "REPORT~1.TXT"},            // differs only in case: an alias
+        {"a.b.c", "AB~1.C"},                       // two dots
+        {"caf\xc3\xa9.txt", "CAF~1.TXT"},          // bytes outside ASCII
+        {"MYLONG~3.TXT", "MYLONG~3.TXT"},          // a real name an alias must not take
+        {"mylongest.txt", "MYLONG~4.TXT"},
+    };
+    for (const Case& c : cases) writeHostFile(root / c.host, c.host);
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.push_back(c.dos);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(findAll("*.*"), expected);
+    EXPECT_EQ(findAll("*.*"), expected);  // the same directory gives the same aliases
+    for (const Case& c : cases) {
+        EXPECT_EQ(load(c.dos), c.host) << c.dos;
+        EXPECT_EQ(shortNameFor(root.string(), c.host), c.dos) << c.host;
+    }
+    // A name not yet there: the alias it would get (after the series it extends).
+    EXPECT_EQ(shortNameFor(root.string(), "my long letter 3.txt"), "MYLONG~4.TXT");
+    // Saving over an alias replaces the long-named file, under its own name.
+    ASSERT_EQ(save("NOTES~1.MAR", "rewritten"), DOS_OK);
+    EXPECT_EQ(readHostFile(root / "notes.markdown"), "rewritten");
+}
+
+TEST_F(DosFilesTest, SearchFindsRegularFilesOnlyAndFillsTheFindArea) {
+    writeHostFile(root / "report.txt", std::string(1234, 'x'));
+    writeHostFile(root / "readme", "r");
+    writeHostFile(root / "letter.doc", "l");
+    writeHostFile(root / ".hidden.txt", "h");
+    fs::create_directories(root / "subdir.txt");
+    fs::create_symlink("nowhere", root / "dangle.txt");
+    fs::create_symlink("subdir.txt", root / "dirlink.txt");
+    fs::create_symlink("report.txt", root / "link.txt");  // a link to a file is a file
+
+    uint8_t area[FIND_AREA_SIZE];
+    ASSERT_EQ(findFirst("REPORT.TXT", 0, area), DOS_OK);
+    EXPECT_EQ(foundName(area), "REPORT.TXT");
+    uint32_t size = area[FIND_SIZE] | area[FIND_SIZE + 1] << 8 | area[FIND_SIZE + 2] << 16 |
+                    static_cast<uint32_t>(area[FIND_SIZE + 3]) << 24;
+    EXPECT_EQ(size, 1234u);
+    unsigned date = area[FIND_DATE] | area[FIND_DATE + 1] << 8;
+    EXPECT_GE(date >> 9, 2024u - 1980u);  // written just now
+    EXPECT_EQ(findNext(area), DOS_NO_MORE_FILES);
+
+    struct Case {
+        const char* pattern;
+        uint8_t attribute;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"*.*", 0, {"LETTER.DOC", "LINK.TXT", "README", "REPORT.TXT"}},
+        {"*.TXT", 0, {"LINK.TXT", "REPORT.TXT"}},
+        {"R?????.*", 0, {"README", "REPORT.TXT"}},
+        {"*", 0, {"README"}},  // "*" has an empty extension
+        {"*.TXT", ATTR_DIRECTORY, {"DIRLINK.TXT", "LINK.TXT", "REPORT.TXT", "SUBDIR.TXT"}},
+        {"*.TXT", ATTR_HIDDEN, {"HIDDEN~1.TXT", "LINK.TXT", "REPORT.TXT"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(findAll(c.pattern, c.attribute), c.names) << c.pattern;
+
+    DosError error = DOS_OK;
+    EXPECT_TRUE(findAll("*.XYZ", 0, &error).empty());
+    EXPECT_EQ(error, DOS_NO_MORE_FILES);
+    findAll("\\NOWHERE\\*.*", 0, &error);
+    EXPECT_EQ(error, DOS_PATH_NOT_FOUND);
+}
+
+TEST_F(DosFilesTest, DosErrorCodes) {
+    fs::create_directories(root / "sub");
+    writeHostFile(root / "one.txt", "1");
+    writeHostFile(root / "two.txt", "2");
+    uint16_t h = 0;
+    EXPECT_EQ(openFile("MISSING.TXT", OPEN_READ_WRITE, h), DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(openFile("\\NODIR\\ONE.TXT", OPEN_READ_WRITE, h), DOS_PATH_NOT_FOUND);
+    EXPECT_EQ(openFile("SUB", OPEN_READ, h), DOS_ACCESS_DENIED);
+    EXPECT_EQ(createFile("SUB", h), DOS_ACCESS_DENIED);
+    EXPECT_EQ(deleteFile("MISSING.TXT"), DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(deleteFile("SUB"), DOS_ACCESS_DENIED);
+    EXPECT_EQ(renameFile("ONE.TXT", "TWO.TXT"), DOS_ACCESS_DENIED);  // the new name is taken
+    EXPECT_EQ(renameFile("MISSING.TXT", "NEW.TXT"), DOS_FILE_NOT_FOUND);
+    mapDrive(2, (root / "sub").string());
+    EXPECT_EQ(renameFile("ONE.TXT", "C:NEW.TXT"), DOS_NOT_SAME_DEVICE);
+    EXPECT_EQ(closeFile(77), DOS_INVALID_HANDLE);
+
+    EXPECT_EQ(renameFile("one.txt", "Three.TXT"), DOS_OK);
+    EXPECT_EQ(hostNames(root), (std::set<std::string>{"sub", "three.txt", "two.txt"}));
+    EXPECT_EQ(deleteFile("THREE.TXT"), DOS_OK);
+    EXPECT_EQ(load("THREE.TXT"), "<cannot open>");
+}
+
+TEST_F(DosFilesTest, ReadOnlyFilesCanBeReadButNotChangedOrDeleted) {
+    writeHostFile(root / "locked.txt", "keep me");
+    fs::permissions(root / "locked.txt", fs::perms::owner_read | fs::perms::group_read);
+    uint16_t h = 0;
+    ASSERT_EQ(openFile("LOCKED.TXT", OPEN_READ_WRITE, h), DOS_OK);
+    uint16_t n = 0;
+    EXPECT_EQ(writeFile(h, "x", 1, n), DOS_ACCESS_DENIED);
+    char buffer[16];
+    EXPECT_EQ(readFile(h, buffer, sizeof buffer, n), DOS_OK);
+    EXPECT_EQ(std::string(buffer, n), "keep me");
+    EXPECT_EQ(closeFile(h), DOS_OK);
+    EXPECT_EQ(deleteFile("LOCKED.TXT"), DOS_ACCESS_DENIED);
+    uint8_t area[FIND_AREA_SIZE];
+    ASSERT_EQ(findFirst("LOCKED.TXT", 0, area), DOS_OK);
+    EXPECT_EQ(area[FIND_ATTRIBUTE] & ATTR_READ_ONLY, ATTR_READ_ONLY);
+}
+
+TEST_F(DosFilesTest, HandlesReadWriteSeekAndTruncate) {
+    uint16_t h = 0;
+    ASSERT_EQ(createFile("DATA.BIN", h), DOS_OK);
+    uint16_t n = 0;
+    ASSERT_EQ(writeFile(h, "0123456789", 10, n), DOS_OK);
+    EXPECT_EQ(n, 10);
+    ASSERT_EQ(closeFile(h), DOS_OK);
+    EXPECT_EQ(hostNames(root), std::set<std::string>{"data.bin"});  // created in lower case
+
+    ASSERT_EQ(openFile("DATA.BIN", OPEN_READ_WRITE, h), DOS_OK);
+    uint32_t at = 0;
+    ASSERT_EQ(seekFile(h, 4, 0, at), DOS_OK);
+    EXPECT_EQ(at, 4u);
+    char buffer[20] = {};
+    ASSERT_EQ(readFile(h, buffer, 3, n), DOS_OK);
+    EXPECT_EQ(std::string(buffer, n), "456");
+    ASSERT_EQ(seekFile(h, -2, 2, at), DOS_OK);
+    EXPECT_EQ(at, 8u);
+    ASSERT_EQ(readFile(h, buffer, 20, n), DOS_OK);  // a short read is no DOS error
+    EXPECT_EQ(std::string(buffer, n), "89");
+    ASSERT_EQ(seekFile(h, 6, 0, at), DOS_OK);
+    ASSERT_EQ(writeFile(h, "", 0, n), DOS_OK);  // writing nothing cuts the file here
+    ASSERT_EQ(closeFile(h), DOS_OK);
+    EXPECT_EQ(readHostFile(root / "data.bin"), "012345");
+}
+
+TEST_F(DosFilesTest, DriveBWithoutADiskFailsEveryAccessAsCritical) {
+    uint16_t h = 0;
+    uint8_t area[FIND_AREA_SIZE];
+    char cwd[64];
+    DiskSpace space;
+    EXPECT_EQ(openFile("B:LETTER.TXT", OPEN_READ_WRITE, h), DOS_CRITICAL);
+    EXPECT_EQ(createFile("B:LETTER.TXT", h), DOS_CRITICAL);
+    EXPECT_EQ(findFirst("B:*.*", 0, area), DOS_CRITICAL);
+    EXPECT_EQ(changeDirectory("B:\\"), DOS_CRITICAL);
+    EXPECT_EQ(freeSpace(2, space), DOS_CRITICAL);
+    ASSERT_TRUE(selectDrive(1));  // selecting works; using it does not
+    EXPECT_EQ(currentDrive(), 1);
+    EXPECT_EQ(openFile("LETTER.TXT", OPEN_READ_WRITE, h), DOS_CRITICAL);
+    EXPECT_EQ(deleteFile("LETTER.TXT"), DOS_CRITICAL);
+    EXPECT_EQ(renameFile("A.TXT", "B.TXT"), DOS_CRITICAL);
+    EXPECT_EQ(findFirst("*.*", 0, area), DOS_CRITICAL);
+    EXPECT_EQ(getCurrentDirectory(0, cwd, sizeof cwd), DOS_CRITICAL);
+    EXPECT_FALSE(selectDrive(3));
+    EXPECT_EQ(currentDrive(), 1);
+}
+
+TEST_F(DosFilesTest, FreeSpaceKeepsTheUsedShareOfTheDisk) {
+    DiskSpace space{};
+    ASSERT_EQ(freeSpace(0, space), DOS_OK);
+    ASSERT_GT(space.totalClusters, 0);
+    EXPECT_LE(space.freeClusters, space.totalClusters);
+    fs::space_info info = fs::space(root);
+    double expected = 100.0 * static_cast<double>(info.capacity - info.available) / static_cast<double>(info.capacity);
+    double shown = 100.0 * (space.totalClusters - space.freeClusters) / space.totalClusters;
+    EXPECT_NEAR(shown, expected, 1.0);
+    double bytes = 1.0 * space.totalClusters * space.sectorsPerCluster * space.bytesPerSector;
+    EXPECT_NEAR(bytes / static_cast<double>(info.capacity), 1.0, 0.01);
+}
+
+// Every way a save can fail leaves the old file byte for byte and no
+// temporary behind, and the same save succeeds once the fault is gone.
+TEST_F(DosFilesTest, AFailedSaveLeavesTheOldFileAndARetrySucceeds) {
+    enum class Setup { PLAIN, READ_ONLY_DIRECTORY, READ_ONLY_FILE, SYMLINK };
+    struct Case {
+        const char* what;
+        FaultPlan faults;
+        Setup setup;
+    };
+    auto space = [](long long bytes) {
+        FaultPlan p;
+        p.spaceLeft = bytes;
+        return p;
+    };
+    auto plan = [](unsigned write, unsigned fsync, unsigned close, unsigned rename) {
+        FaultPlan p;
+        p.failWrite = write;
+        p.failFsync = fsync;
+        p.failClose = close;
+        p.failRename = rename;
+        return p;
+    };
+    const Case cases[] = {
+        {"disk full from the start", space(0), Setup::PLAIN},
+        {"disk full after 100 bytes", space(100), Setup::PLAIN},
+        {"disk full at a write boundary", space(250), Setup::PLAIN},
+        {"disk full one byte short", space(999), Setup::PLAIN},
+        {"first write fails", plan(1, 0, 0, 0), Setup::PLAIN},
+        {"third write fails", plan(3, 0, 0, 0), Setup::PLAIN},
+        {"fsync fails", plan(0, 1, 0, 0), Setup::PLAIN},
+        {"close fails", plan(0, 0, 1, 0), Setup::PLAIN},
+        {"rename fails", plan(0, 0, 0, 1), Setup::PLAIN},
+        {"read-only directory", FaultPlan{}, Setup::READ_ONLY_DIRECTORY},
+        {"read-only file", FaultPlan{}, Setup::READ_ONLY_FILE},
+        {"through a symbolic link, disk full", space(500), Setup::SYMLINK},
+    };
+    const std::string oldText = "the old letter, which must survive\n";
+    const std::string newText(1000, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        fs::create_directories(root / "real");
+        fs::path file = root / "letter.txt";
+        if (c.setup == Setup::SYMLINK) {
+            writeHostFile(root / "real" / "target.txt", oldText);
+            fs::create_symlink("real/target.txt", file);
+            file = root / "real" / "target.txt";
+        } else {
+            writeHostFile(file, oldText);
+        }
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        const std::set<std::string> before = hostNames(root), beforeReal = hostNames(root / "real");
+        if (c.setup == Setup::READ_ONLY_DIRECTORY) fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec);
+        if (c.setup == Setup::READ_ONLY_FILE) fs::permissions(file, fs::perms::owner_read);
+        if (c.setup == Setup::READ_ONLY_DIRECTORY && !permissionsBite(root)) {
+            std::printf("note: %s not checked, permission bits do not apply to this user\n", c.what);
+            fs::permissions(root, fs::perms::owner_all);
+            continue;
+        }
+
+        setFaultPlan(c.faults);
+        EXPECT_NE(save("LETTER.TXT", newText), DOS_OK);
+        setFaultPlan(FaultPlan{});
+        fs::permissions(root, fs::perms::owner_all);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(readHostFile(file), oldText);
+        EXPECT_EQ(hostNames(root), before);
+        EXPECT_EQ(hostNames(root / "real"), beforeReal);
+
+        ASSERT_EQ(save("LETTER.TXT", newText), DOS_OK);
+        EXPECT_EQ(readHostFile(file), newText);
+        EXPECT_EQ(hostNames(root), before);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        if (c.setup == Setup::SYMLINK) {
+            EXPECT_TRUE(fs::is_symlink(root / "letter.txt"));
+        }
+    }
+}
+
+TEST_F(DosFilesTest, AnAbandonedOrFailedCreateLeavesNothingNew) {
+    writeHostFile(root / "old.txt", "old");
+    uint16_t h = 0;
+    uint16_t n = 0;
+    ASSERT_EQ(createFile("OLD.TXT", h), DOS_OK);
+    ASSERT_EQ(writeFile(h, "new text", 8, n), DOS_OK);
+    abandonFile(h);
+    EXPECT_EQ(readHostFile(root / "old.txt"), "old");
+    FaultPlan full;
+    full.spaceLeft = 3;
+    setFaultPlan(full);
+    EXPECT_NE(save("NEW.TXT", "a new file"), DOS_OK);
+    EXPECT_EQ(hostNames(root), std::set<std::string>{"old.txt"});
+}
+
+TEST_F(DosFilesTest, FaultPlanReadsFromText) {
+    FaultPlan p;
+    parseFaultPlan("write=3,fsync=1,close=2,rename=4,space=600,bogus=9", p);
+    EXPECT_EQ(p.failWrite, 3u);
+    EXPECT_EQ(p.failFsync, 1u);
+    EXPECT_EQ(p.failClose, 2u);
+    EXPECT_EQ(p.failRename, 4u);
+    EXPECT_EQ(p.spaceLeft, 600);
+}
+
+class HomeFolderTest : public DosFilesTest {};
+
+TEST_F(HomeFolderTest, ANewHomeIsSeededAndTheProgramStartsInItOnDriveC) {
+    fs::path data = root / "data";
+    fs::create_directories(data);
+    writeHostFile(data / "DICT.QLN", "dictionary bytes");
+    writeHostFile(data / "thes.qln", "thesaurus bytes");
+    fs::path home = root / "My Home" / "quillon";
+    const unsigned char settingsBytes[5] = {1, 2, 0, 3, 4};
+    ASSERT_TRUE(prepareHomeFolder(home.string(), data.string(), settingsBytes, sizeof settingsBytes));
+    EXPECT_EQ(hostNames(home), (std::set<std::string>{"dict.qln", "qln.exe", "settings.qln", "thes.qln"}));
+    EXPECT_EQ(readHostFile(home / "settings.qln"), std::string("\1\2\0\3\4", 5));
+    EXPECT_EQ(readHostFile(home / "dict.qln"), "dictionary bytes");
+
+    // An existing home keeps the user's own settings; missing supplied files come back.
+    writeHostFile(home / "settings.qln", "mine");
+    fs::remove(home / "dict.qln");
+    ASSERT_TRUE(prepareHomeFolder(home.string(), data.string(), settingsBytes, sizeof settingsBytes));
+    EXPECT_EQ(readHostFile(home / "settings.qln"), "mine");
+    EXPECT_EQ(readHostFile(home / "dict.qln"), "dictionary bytes");
+
+    fs::create_directories(root / "b");
+    ::unsetenv("QLN_DRIVE_A");
+    ::setenv("QLN_DRIVE_B", (root / "b").c_str(), 1);
+    ASSERT_TRUE(setUpDrives((root / "data").string(), home.string()));
+    ::unsetenv("QLN_DRIVE_B");
+    EXPECT_EQ(currentDrive(), 2);
+    EXPECT_EQ(currentHostDirectory(), fs::canonical(home).string());
+    EXPECT_EQ(load("SETTINGS.QLN"), "mine");
+    EXPECT_EQ(load("A:DICT.QLN"), "dictionary bytes");  // A: is the start directory
+    uint16_t h = 0;
+    ASSERT_EQ(createFile("B:ON_B.TXT", h), DOS_OK);
+    ASSERT_EQ(closeFile(h), DOS_OK);
+    EXPECT_TRUE(fs::exists(root / "b" / "on_b.txt"));
+
+    // The current directory, as DOS shows it, leads back to the same place.
+    char cwd[64];
+    ASSERT_EQ(getCurrentDirectory(0, cwd, sizeof cwd), DOS_OK);
+    ASSERT_TRUE(selectDrive(0));
+    EXPECT_EQ(changeDirectory((std::string("C:\\") + cwd).c_str()), DOS_OK);
+    ASSERT_TRUE(selectDrive(2));
+    EXPECT_EQ(currentHostDirectory(), fs::canonical(home).string());
+    EXPECT_NE(std::string(cwd).find("MYHOME~1\\QUILLON"), std::string::npos) << cwd;
+}
+
+TEST_F(HomeFolderTest, HomeFolderComesFromTheEnvironment) {
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    ::setenv("QLN_HOME", "/some/where", 1);
+    EXPECT_EQ(homeFolderPath(), "/some/where");
+    ::unsetenv("QLN_HOME");
+    ::setenv("XDG_DATA_HOME", "/data/home", 1);
+    EXPECT_EQ(homeFolderPath(), "/data/home/quillon");
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", "/home/ann", 1);
+    EXPECT_EQ(homeFolderPath(), "/home/ann/.local/share/quillon");
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(HomeFolderTest, DriveAOverrideAndNoDiskInB) {
+    fs::create_directories(root / "a");
+    fs::create_directories(root / "home");
+    ::setenv("QLN_DRIVE_A", (root / "a").c_str(), 1);
+    ::unsetenv("QLN_DRIVE_B");
+    ASSERT_TRUE(setUpDrives(root.string(), (root / "home").string()));
+    ::unsetenv("QLN_DRIVE_A");
+    uint16_t h = 0;
+    ASSERT_EQ(createFile("A:X.TXT", h), DOS_OK);
+    ASSERT_EQ(closeFile(h), DOS_OK);
+    EXPECT_TRUE(fs::exists(root / "a" / "x.txt"));
+    EXPECT_EQ(createFile("B:X.TXT", h), DOS_CRITICAL);
+    EXPECT_FALSE(setUpDrives(root.string(), (root / "missing").string()));
+}
+
+}  // namespace
