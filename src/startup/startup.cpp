@@ -1,6 +1,15 @@
 #include "startup/startup.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "document/buffer.h"
+#include "platform/dosfiles.h"
 #include "platform/host.h"
+#include "platform/terminal.h"
+#include "screen/keyboard.h"
+#include "screen/output.h"
 #include "settings/settings.h"
 
 SystemInfo systemInfo;
@@ -8,6 +17,17 @@ bool keepDictionaryOnDisk = false;
 bool ignorePrinterStatus = false;
 uint8_t dictionaryState = 0;
 bool inWriteMode = false;
+
+namespace {
+
+// The PC/AT model byte: no PCjr timing or video quirks apply on this host.
+constexpr uint8_t MODEL_AT = 0xFC;
+
+// The program itself needs this much memory below the document: with less,
+// even the small document does not fit and start-up refuses to run.
+constexpr unsigned PROGRAM_SIZE_KB = 64;
+
+}  // namespace
 
 void resetStartup() {
     systemInfo = SystemInfo{};
@@ -17,19 +37,142 @@ void resetStartup() {
     inWriteMode = false;
 }
 
-void startUp(const std::string&) {
+// Queues the keys that open the document named on the command line, exactly
+// as the user would type them: Esc F R N, the name, Enter.
+static void queueOpenDocument(const std::string& tail) {
+    // The first word after the blank: its name part (up to 8 characters) and
+    // extension (up to 3), as DOS parses the first file-name field. A drive
+    // in front of it is not used.
+    size_t pos = 1;
+    size_t end = tail.find_first_of(" \t/", pos);
+    if (end == std::string::npos) end = tail.size();
+    std::string word = tail.substr(pos, end - pos);
+    if (word.size() >= 2 && word[1] == ':') word.erase(0, 2);
+    const size_t slash = word.find_last_of("\\");
+    if (slash != std::string::npos) word.erase(0, slash + 1);
+    std::string name, extension;
+    const size_t dot = word.find('.');
+    name = word.substr(0, dot);
+    if (dot != std::string::npos) extension = word.substr(dot + 1);
+    if (name.size() > 8) name.resize(8);
+    if (extension.size() > 3) extension.resize(3);
+    std::string keys = name;
+    if (!extension.empty()) keys += "." + extension;
+
+    const KeyCode sequence[] = {MACRO_BEGIN, KEY_ESC, 'F', 'R', 'N'};
+    bool queued = true;
+    for (KeyCode k : sequence) queued = queueKey(k) && queued;
+    for (char c : keys) queued = queueKey(static_cast<KeyCode>(toUpper(static_cast<uint8_t>(c)))) && queued;
+    queued = queueKey(KEY_ENTER) && queued;
+    queued = queueKey(MACRO_END) && queued;
+    macroPlaying = queued;
+}
+
+static void readCommandLine(const std::string& tail) {
+    if (tail.size() > 1 && tail[0] == ' ' && tail[1] != '/') queueOpenDocument(tail);
+    for (size_t i = 0; i + 1 < tail.size(); ++i) {
+        if (tail[i] != '/') continue;
+        const uint8_t sw = toUpper(static_cast<uint8_t>(tail[i + 1]));
+        if (sw == '!') keepDictionaryOnDisk = true;
+        if (sw == 'P') ignorePrinterStatus = true;
+    }
+}
+
+void startUp(const std::string& commandTail) {
+    resetDocument();
     systemInfo.dosMajorVersion = host::dosMajorVersion();
-
-
+    if (systemInfo.dosMajorVersion >= 2) {
+        systemInfo.savedDrive = host::currentDrive();
+        systemInfo.savedDirectory[0] = '\\';
+        if (host::getCurrentDirectory(0, systemInfo.savedDirectory + 1, sizeof systemInfo.savedDirectory - 1) != host::DOS_OK)
+            systemInfo.savedDirectory[1] = '\0';
+        systemInfo.machineModel = MODEL_AT;
+        macroPlaying = false;
+        keepDictionaryOnDisk = false;
+        readCommandLine(commandTail);
+        loadSettings();
+        loadKeyTexts();
+    }
+    // The screen type: a monochrome adapter wins; monochrome asked for on a
+    // colour adapter becomes black and white on it.
+    if (host::biosVideoMode() == host::VIDEO_MODE_MONO)
+        settings.monitorType = Choice::MONITOR_MONOCHROME;
+    else if (settings.monitorType == Choice::MONITOR_MONOCHROME)
+        settings.monitorType = Choice::MONITOR_COLOUR_ADAPTER_MONO;
+    setVideoMode();
+    initScreen();
 }
 
 void runMainLoop() {
     for (;;) {
-        while (!host::keyAvailable()) host::waitForInput();
-        (void)host::readKeyStroke();
+        (void)waitKeyAtCursor();
     }
 }
 
 void quitProgram() { host::endProgram(0); }
 
-int runQuillon(int, char**) { return 0; }
+bool prepareHost(const std::string& driveA, std::string& error) {
+    // A new home folder gets the defaults, but with the program and the
+    // dictionary on drive C with an empty path: the start directory, which
+    // is the home folder itself.
+    Settings seed = DEFAULT_SETTINGS;
+    seed.programDirectory.drive = Choice::PROGRAM_DRIVE_BASE + Choice::DRIVE_C;
+    seed.programDirectory.path[0] = '\0';
+    seed.dictionaryDirectory.drive = Choice::DICTIONARY_DRIVE_BASE + Choice::DRIVE_C;
+    seed.dictionaryDirectory.path[0] = '\0';
+    const std::string home = host::homeFolderPath();
+    if (!host::prepareHomeFolder(home, host::suppliedDataDirectory(), &seed, sizeof seed)) {
+        error = "Quillon cannot make its home folder " + home;
+        return false;
+    }
+    if (!host::setUpDrives(driveA, home)) {
+        error = "Quillon cannot use its home folder " + home;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool isSwitch(const std::string& arg) { return arg.size() == 2 && arg[0] == '/'; }
+
+}  // namespace
+
+int runQuillon(int argc, char** argv) {
+    // The arguments become a DOS command tail. A file argument with a folder
+    // part makes that folder drive A and passes only the name, as its 8.3
+    // name (an alias for a long one, or the name a new file would get).
+    std::string driveA;
+    std::string tail;
+    bool haveFile = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (isSwitch(arg) || haveFile) {
+            tail += " " + arg;
+            continue;
+        }
+        haveFile = true;
+        std::string folder, name = arg;
+        const size_t slash = arg.find_last_of('/');
+        if (slash != std::string::npos) {
+            folder = slash == 0 ? "/" : arg.substr(0, slash);
+            name = arg.substr(slash + 1);
+        }
+        if (!folder.empty() && !std::getenv("QLN_DRIVE_A")) driveA = folder;
+        const std::string lookIn = folder.empty() ? (std::getenv("QLN_DRIVE_A") ? std::getenv("QLN_DRIVE_A") : ".") : folder;
+        tail += " " + host::shortNameFor(lookIn, name);
+    }
+
+    std::string error;
+    if (!prepareHost(driveA, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (!host::startTerminal(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    host::readMachineFacts();
+    startUp(tail);
+    runMainLoop();
+}

@@ -28,6 +28,11 @@ void startUp(const std::string& commandTail);
 // Menu item 5.
 void quitProgram();
 
+// Before start-up: the home folder made and seeded when missing, and the
+// drives mapped (A: to driveA, or the start folder when it is empty).
+// False, with the reason, when the home folder cannot be used.
+[[nodiscard]] bool prepareHost(const std::string& driveA, std::string& error);
+
 // The program's entry: chooses the backend, starts up, runs the main loop.
 int runQuillon(int argc, char** argv);
 

@@ -243,9 +243,7 @@ std::string runScenario(const Scenario& sc) {
     const fs::path docs = root / "a";
     const fs::path home = root / "home";
     fs::create_directories(docs);
-    fs::create_directories(home);
     for (const auto& f : sc.files) std::ofstream(docs / f.name, std::ios::binary) << f.bytes;
-    for (const auto& f : sc.homeFiles) std::ofstream(home / f.name, std::ios::binary) << f.bytes;
 
     setenv("QLN_HOME", home.c_str(), 1);
     setenv("QLN_DRIVE_A", docs.c_str(), 1);
@@ -253,6 +251,19 @@ std::string runScenario(const Scenario& sc) {
     unsetenv("QLN_MEMORY_KB");
     unsetenv("QLN_DOS_VERSION");
     for (const auto& [name, value] : sc.env) setenv(name.c_str(), value.c_str(), 1);
+
+    // The home folder is made and seeded by the program, as on a first run;
+    // the scenario's own home files then replace what it put there.
+    std::string prepareError;
+    if (!prepareHost("", prepareError)) return prepareError;
+    if (const char* data = std::getenv("QLN_DATA_DIR")) {
+        for (const char* name : {"DICT.QLN", "THES.QLN"}) {
+            std::error_code copyError;
+            if (!fs::exists(home / name) && fs::exists(fs::path(data) / name))
+                fs::copy_file(fs::path(data) / name, home / name, copyError);
+        }
+    }
+    for (const auto& f : sc.homeFiles) std::ofstream(home / f.name, std::ios::binary) << f.bytes;
 
     host::HeadlessBackend backend;
     if (const char* mode = std::getenv("QLN_TEST_VIDEO_MODE")) backend.setVideoMode(static_cast<uint8_t>(std::atoi(mode)));
