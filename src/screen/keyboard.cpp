@@ -160,6 +160,7 @@ bool takeRealKey(KeyCode& key) {
 
 void idleWhileWaiting() {
     if (statusIdleHook) statusIdleHook();
+    host::checkPendingSignals();
     host::refreshScreen();
     host::waitForInput();
 }
