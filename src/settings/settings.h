@@ -157,10 +157,19 @@ struct SettingsCopy {
 extern SettingsCopy settingsCopy;
 extern bool settingsChanged;
 
-// Start-up: read SETTINGS.QLN and then KEYS.QLN from the current directory.
-// Missing or unreadable files leave the defaults; nothing is reported.
+// Start-up: read SETTINGS.QLN and then (loadSettings calls it) KEYS.QLN
+// from the current directory. Missing or unreadable files leave the
+// defaults; a short file changes only the bytes it has; nothing is reported.
 void loadSettings();
 void loadKeyTexts();
+// Brings every field back into its range: a number or choice outside it
+// takes its default, a path gets its zero byte, a tab ruler byte other than
+// "T" or "D" becomes a space.
+void makeSettingsSafe(Settings& s);
+// The writing part of the saves, without messages: the program directory,
+// then the file replaced safely. False (fileError set) leaves the old file.
+[[nodiscard]] bool writeSettingsFile();
+[[nodiscard]] bool writeKeyTextsFile();
 // Write the records to the program directory. True when saved; false after a
 // create or write failure, once the disk-error message has been shown (the
 // old file is then untouched and the record in memory stays as it is).

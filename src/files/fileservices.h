@@ -1,0 +1,133 @@
+// Every disk operation of the program: one open file at a time through
+// currentHandle, results as a flag plus the DOS error code in fileError, the
+// three directory settings, and the rules for the names and paths users type.
+//
+// Saving safely: createFile over an existing name writes a new version beside
+// the old one; closeFile is where it replaces the old file, so its result
+// says whether the file is saved. After a failed write (or when a caller gives
+// up for its own reasons) abandonFile drops the new version and the old file
+// stays exactly as it was. Nothing here shows a message, except the routines
+// marked as screen routines.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "settings/settings.h"
+
+// ---- handles and errors ----
+constexpr uint16_t NO_HANDLE = 0xFFFF;
+extern uint16_t currentHandle;  // NO_HANDLE while no file is open
+
+using FileError = uint16_t;
+constexpr FileError DOS_ERR_FILE_NOT_FOUND = 2;
+constexpr FileError DOS_ERR_PATH_NOT_FOUND = 3;
+constexpr FileError DOS_ERR_ACCESS_DENIED = 5;
+constexpr FileError DOS_ERR_NO_MORE_FILES = 18;
+// Every hardware-level disk failure: a drive with no disk, a write-protected
+// or unreadable disk, a full disk.
+constexpr FileError FILE_ERR_CRITICAL = 254;
+extern FileError fileError;  // the code of the last failed service
+
+// ---- the find buffer, laid out as DOS fills it ----
+constexpr size_t FIND_AREA_SIZE = 43;
+struct FindArea {
+    uint8_t dosReserved[0x15];
+    uint8_t attribute;    // 0x15
+    uint8_t fileTime[2];  // 0x16, low byte first
+    uint8_t fileDate[2];  // 0x18, DOS packed date, low byte first
+    uint8_t fileSize[4];  // 0x1A, low word first
+    char fileName[13];    // 0x1E, NAME.EXT and a zero byte
+
+    uint16_t time() const { return static_cast<uint16_t>(fileTime[0] | fileTime[1] << 8); }
+    uint16_t date() const { return static_cast<uint16_t>(fileDate[0] | fileDate[1] << 8); }
+    uint32_t size() const {
+        return static_cast<uint32_t>(fileSize[0]) | static_cast<uint32_t>(fileSize[1]) << 8 |
+               static_cast<uint32_t>(fileSize[2]) << 16 | static_cast<uint32_t>(fileSize[3]) << 24;
+    }
+};
+static_assert(sizeof(FindArea) == FIND_AREA_SIZE);
+static_assert(offsetof(FindArea, attribute) == 0x15);
+static_assert(offsetof(FindArea, fileSize) == 0x1A);
+static_assert(offsetof(FindArea, fileName) == 0x1E);
+extern FindArea findArea;
+
+// ---- file names ----
+constexpr size_t FILE_NAME_MAX = 12;  // at most 8 before the dot and 3 after it
+constexpr size_t FILE_NAME_BASE_MAX = 8;
+constexpr size_t FILE_NAME_EXT_MAX = 3;
+constexpr size_t FILE_NAME_SIZE = FILE_NAME_MAX + 1;
+struct FileNameBuffer {
+    char text[FILE_NAME_SIZE];  // zero-ended
+};
+extern FileNameBuffer currentDocumentName;
+extern bool documentHasName;
+extern FileNameBuffer enteredName;
+extern FileNameBuffer secondName;
+
+constexpr size_t PATH_MAX_LENGTH = 53;  // a directory setting's path
+static_assert(PATH_MAX_LENGTH + 1 == DIRECTORY_PATH_SIZE);
+constexpr const char* PROGRAM_FILE_NAME = "QLN.EXE";
+
+// Names refuse all 16; paths refuse the first 14 (they allow \ and /).
+constexpr size_t INVALID_NAME_CHAR_COUNT = 16;
+constexpr size_t INVALID_PATH_CHAR_COUNT = 14;
+inline constexpr char INVALID_NAME_CHARS[INVALID_NAME_CHAR_COUNT + 1] = "\"[]:|<>+=;,*? \\/";
+static_assert(sizeof(INVALID_NAME_CHARS) - 1 == INVALID_NAME_CHAR_COUNT);
+
+constexpr size_t RESERVED_DEVICE_COUNT = 8;
+inline constexpr const char* RESERVED_DEVICE_NAMES[RESERVED_DEVICE_COUNT] = {"CON",  "AUX",  "PRN",  "NUL",
+                                                                           "COM1", "COM2", "LPT1", "LPT2"};
+
+// True when c may be typed into a file name (paths: forPath).
+bool isValidNameChar(uint8_t c, bool forPath);
+// True when the part of name before its dot is exactly a reserved device name.
+bool isReservedDeviceName(const char* name);
+
+// ---- the services: true on success; on failure fileError holds the code ----
+[[nodiscard]] bool openFile(const char* name);    // for reading and writing
+[[nodiscard]] bool createFile(const char* name);  // creates, or replaces on close
+// Closes currentHandle (nothing to do for NO_HANDLE). For a created file,
+// true means it is on disk under its name; false leaves the old file intact.
+[[nodiscard]] bool closeFile();
+// Closes currentHandle without keeping a created file's new contents.
+void abandonFile();
+// The same for a handle the caller keeps itself (the speller's files).
+[[nodiscard]] bool closeHandle(uint16_t handle);
+// Failure also when fewer bytes than asked were transferred; bytesTransferred
+// says how many were.
+[[nodiscard]] bool readBlock(uint16_t handle, uint16_t count, void* destination);
+[[nodiscard]] bool writeBlock(uint16_t handle, uint16_t count, const void* source);
+extern uint16_t bytesTransferred;
+// Moves a handle's position: origin 0 from the start, 1 from here, 2 from the end.
+[[nodiscard]] bool seekFile(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
+[[nodiscard]] bool deleteFile(const char* name);
+[[nodiscard]] bool renameFile(const char* oldName, const char* newName);
+// Normal files only. Success fills findArea; findArea.size() is the size.
+[[nodiscard]] bool findFirstFile(const char* pattern);
+[[nodiscard]] bool findNextFile();  // fileError 18 when there are no more
+
+// createFile, one writeBlock and closeFile, abandoning the new file on any
+// failure: true only when the whole file is on disk.
+[[nodiscard]] bool writeWholeFile(const char* name, uint16_t size, const void* data);
+
+// ---- drives and directories ----
+void selectDrive(uint8_t drive);  // 0 = A
+[[nodiscard]] bool changeDirectory(const char* path);
+void returnToSavedDirectory();
+// Make the drive and directory of a setting current; failure only from the
+// directory change.
+[[nodiscard]] bool goToDirectorySetting(const DirectorySetting& setting, uint8_t baseCode);
+[[nodiscard]] bool goToDocumentDirectory();
+[[nodiscard]] bool goToProgramDirectory();
+[[nodiscard]] bool goToDictionaryDirectory();
+// The drive number (0 = A) a setting names; out-of-range bytes count as A.
+uint8_t settingDrive(const DirectorySetting& setting, uint8_t baseCode);
+// 'A', 'B' or 'C' for the documents drive of the settings.
+char documentsDriveLetter();
+// Writes the documents drive letter into the display scripts that show it.
+// The message table implements it; goToDocumentDirectory calls it, and so
+// do start-up and the settings screen when they close.
+void setDocumentsDriveLetter(char letter);
+
+// Puts the file records back as a fresh program has them (closing what is open).
+void resetFiles();
