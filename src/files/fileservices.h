@@ -12,24 +12,26 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dosfiles.h"
 #include "settings/settings.h"
 
 // ---- handles and errors ----
 constexpr uint16_t NO_HANDLE = 0xFFFF;
 extern uint16_t currentHandle;  // NO_HANDLE while no file is open
 
-using FileError = uint16_t;
-constexpr FileError DOS_ERR_FILE_NOT_FOUND = 2;
-constexpr FileError DOS_ERR_PATH_NOT_FOUND = 3;
-constexpr FileError DOS_ERR_ACCESS_DENIED = 5;
-constexpr FileError DOS_ERR_NO_MORE_FILES = 18;
+// The DOS code of a failed service.
+using FileError = host::DosError;
+constexpr FileError DOS_ERR_FILE_NOT_FOUND = host::DOS_FILE_NOT_FOUND;
+constexpr FileError DOS_ERR_PATH_NOT_FOUND = host::DOS_PATH_NOT_FOUND;
+constexpr FileError DOS_ERR_ACCESS_DENIED = host::DOS_ACCESS_DENIED;
+constexpr FileError DOS_ERR_NO_MORE_FILES = host::DOS_NO_MORE_FILES;
 // Every hardware-level disk failure: a drive with no disk, a write-protected
 // or unreadable disk, a full disk.
-constexpr FileError FILE_ERR_CRITICAL = 254;
+constexpr FileError FILE_ERR_CRITICAL = host::DOS_CRITICAL;
 extern FileError fileError;  // the code of the last failed service
 
 // ---- the find buffer, laid out as DOS fills it ----
-constexpr size_t FIND_AREA_SIZE = 43;
+using host::FIND_AREA_SIZE;
 struct FindArea {
     uint8_t dosReserved[0x15];
     uint8_t attribute;    // 0x15
@@ -46,9 +48,11 @@ struct FindArea {
     }
 };
 static_assert(sizeof(FindArea) == FIND_AREA_SIZE);
-static_assert(offsetof(FindArea, attribute) == 0x15);
-static_assert(offsetof(FindArea, fileSize) == 0x1A);
-static_assert(offsetof(FindArea, fileName) == 0x1E);
+static_assert(offsetof(FindArea, attribute) == host::FIND_ATTRIBUTE);
+static_assert(offsetof(FindArea, fileTime) == host::FIND_TIME);
+static_assert(offsetof(FindArea, fileDate) == host::FIND_DATE);
+static_assert(offsetof(FindArea, fileSize) == host::FIND_SIZE);
+static_assert(offsetof(FindArea, fileName) == host::FIND_NAME);
 extern FindArea findArea;
 
 // ---- file names ----
