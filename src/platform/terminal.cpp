@@ -1,0 +1,564 @@
+#include "platform/terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+
+#include "platform/cp437.h"
+#include "platform/pckeys.h"
+#include "platform/signals.h"
+
+namespace host {
+
+namespace {
+
+// ncurses has its own colour numbering; the CGA's goes blue-green-red.
+constexpr short CGA_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr int SCHEME_NONE = 0;     // no colours: monochrome attributes only
+constexpr int SCHEME_EIGHT = 1;    // eight colours, bright as bold
+constexpr int SCHEME_SIXTEEN = 2;  // sixteen colours: bright is a colour
+
+constexpr uint8_t LOCK_CAPS_BIT = 0x40;
+constexpr uint8_t LOCK_NUM_BIT = 0x20;
+
+// DECSCUSR cursor styles; the PC's cursor blinks.
+constexpr int CURSOR_STYLE_BLOCK = 1;
+constexpr int CURSOR_STYLE_UNDERLINE = 3;
+
+constexpr size_t EMERGENCY_MAX = 512;
+
+TerminalBackend* theTerminal = nullptr;
+volatile sig_atomic_t cursesActive = 0;  // the terminal is ours (raw, screen library)
+bool suspendedForShell = false;
+struct termios savedTermios;
+char emergencySequence[EMERGENCY_MAX];
+size_t emergencyLength = 0;
+const char* cursorStyleCap = nullptr;  // terminfo Ss: set cursor style
+const char* cursorResetCap = nullptr;  // terminfo Se: back to the user's style
+uint64_t startMs = 0;
+
+// How each code page 437 character goes out: a wide character when the
+// locale can encode it, else the nearest line-drawing character or '?'.
+wchar_t glyph[256];
+bool glyphEncodable[256];
+chtype glyphFallback[256];
+
+uint64_t monotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+void writeAll(const char* text, size_t length) {
+    while (length > 0) {
+        const ssize_t n = write(STDOUT_FILENO, text, length);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            return;  // the terminal is gone; nothing more to do
+        }
+        text += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+void writeString(const char* text) {
+    if (text) writeAll(text, std::strlen(text));
+}
+
+const char* stringCap(const char* name) {
+    const char* s = tigetstr(name);
+    return (s == nullptr || s == reinterpret_cast<const char*>(-1)) ? nullptr : s;
+}
+
+void appendEmergency(const char* text) {
+    if (!text) return;
+    const size_t n = std::strlen(text);
+    if (emergencyLength + n >= EMERGENCY_MAX) return;
+    std::memcpy(emergencySequence + emergencyLength, text, n);
+    emergencyLength += n;
+}
+
+void resetCursorStyle() {
+    if (cursorResetCap)
+        writeString(cursorResetCap);
+    else if (cursorStyleCap)
+        writeString(tiparm(cursorStyleCap, 0));
+}
+
+// Back to the terminal the user had. Safe to call more than once.
+void restoreNormal() {
+    if (!cursesActive) return;
+    cursesActive = 0;
+    if (!isendwin()) endwin();
+    std::fflush(stdout);
+    resetCursorStyle();
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+}
+
+// The same from inside a signal handler: only write and tcsetattr.
+void restoreEmergency() {
+    if (!cursesActive) return;
+    cursesActive = 0;
+    writeAll(emergencySequence, emergencyLength);
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+}
+
+void restoreAtExit() { restoreNormal(); }
+
+void buildGlyphs() {
+    struct Fallback {
+        uint8_t character;
+        chtype acs;
+    };
+    const Fallback table[] = {
+        {0xB3, ACS_VLINE},    {0xBA, ACS_VLINE},    {0xC4, ACS_HLINE},    {0xCD, ACS_HLINE},
+        {0xDA, ACS_ULCORNER}, {0xC9, ACS_ULCORNER}, {0xBF, ACS_URCORNER}, {0xBB, ACS_URCORNER},
+        {0xC0, ACS_LLCORNER}, {0xC8, ACS_LLCORNER}, {0xD9, ACS_LRCORNER}, {0xBC, ACS_LRCORNER},
+        {0xC3, ACS_LTEE},     {0xCC, ACS_LTEE},     {0xB4, ACS_RTEE},     {0xB9, ACS_RTEE},
+        {0xC2, ACS_TTEE},     {0xCB, ACS_TTEE},     {0xC1, ACS_BTEE},     {0xCA, ACS_BTEE},
+        {0xC5, ACS_PLUS},     {0xCE, ACS_PLUS},     {0xB0, ACS_CKBOARD},  {0xB1, ACS_CKBOARD},
+        {0xB2, ACS_CKBOARD},  {0xDB, ACS_BLOCK},    {0x18, ACS_UARROW},   {0x19, ACS_DARROW},
+        {0x1A, ACS_RARROW},   {0x1B, ACS_LARROW},   {0xF8, ACS_DEGREE},   {0xF1, ACS_PLMINUS},
+    };
+    for (int c = 0; c < 256; ++c) {
+        glyph[c] = static_cast<wchar_t>(CP437_TO_UNICODE[c]);
+        char buffer[MB_LEN_MAX];
+        std::mbstate_t state{};
+        glyphEncodable[c] = std::wcrtomb(buffer, glyph[c], &state) != static_cast<size_t>(-1);
+        glyphFallback[c] = (c >= 0x20 && c < 0x7F) ? static_cast<chtype>(c) : static_cast<chtype>('?');
+    }
+    for (const Fallback& f : table) glyphFallback[f.character] = f.acs;
+}
+
+void learnTerminfoKeys(TerminalKeyDecoder& decoder) {
+    struct Named {
+        const char* cap;
+        KeyStroke key;
+    };
+    const Named named[] = {
+        {"kcuu1", extendedKey(scan::UP)},        {"kcud1", extendedKey(scan::DOWN)},
+        {"kcuf1", extendedKey(scan::RIGHT)},     {"kcub1", extendedKey(scan::LEFT)},
+        {"khome", extendedKey(scan::HOME)},      {"kend", extendedKey(scan::END)},
+        {"kich1", extendedKey(scan::INS)},       {"kdch1", extendedKey(scan::DEL)},
+        {"kpp", extendedKey(scan::PGUP)},        {"knp", extendedKey(scan::PGDN)},
+        {"kcbt", extendedKey(scan::TAB)},        {"kLFT5", extendedKey(scan::CTRL_LEFT)},
+        {"kRIT5", extendedKey(scan::CTRL_RIGHT)}, {"kHOM5", extendedKey(scan::CTRL_HOME)},
+        {"kEND5", extendedKey(scan::CTRL_END)},  {"kPRV5", extendedKey(scan::CTRL_PGUP)},
+        {"kNXT5", extendedKey(scan::CTRL_PGDN)},
+    };
+    for (const Named& n : named)
+        if (const char* s = stringCap(n.cap)) decoder.addSequence(s, n.key);
+    for (int i = 0; i < 10; ++i) {
+        char cap[8];
+        std::snprintf(cap, sizeof cap, "kf%d", i + 1);
+        if (const char* s = stringCap(cap)) decoder.addSequence(s, extendedKey(static_cast<uint8_t>(scan::F1 + i)));
+    }
+}
+
+bool startsWith(const char* text, const char* prefix) {
+    return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Raw mode as DOS function 06h sees the keyboard: no signal keys, no flow
+// control, no line editing, carriage return as typed, eight bits.
+void makeRaw() {
+    struct termios t;
+    if (tcgetattr(STDIN_FILENO, &t) != 0) return;
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+    t.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
+    t.c_cflag |= CS8;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    def_prog_mode();  // so every return to the screen library restores this
+}
+
+void setUpColours(TerminalBackend& backend) {
+    const char* noColor = std::getenv("NO_COLOR");
+    if (!has_colors() || (noColor && *noColor)) {
+        backend.setColourScheme(SCHEME_NONE);
+        backend.setAdapterMode(VIDEO_MODE_MONO);
+        return;
+    }
+    start_color();
+    // Colour pair 0 is white on black, like the adapter's blank screen.
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    if (COLORS >= 16 && COLOR_PAIRS > 128) {
+        backend.setColourScheme(SCHEME_SIXTEEN);
+        for (short bg = 0; bg < 8; ++bg)
+            for (short fg = 0; fg < 16; ++fg)
+                init_pair(static_cast<short>(1 + bg * 16 + fg), static_cast<short>(CGA_TO_CURSES[fg & 7] + (fg & 8)),
+                          CGA_TO_CURSES[bg]);
+    } else {
+        backend.setColourScheme(SCHEME_EIGHT);
+        for (short bg = 0; bg < 8; ++bg)
+            for (short fg = 0; fg < 8; ++fg)
+                if (bg * 8 + (7 - fg) != 0)
+                    init_pair(static_cast<short>(bg * 8 + (7 - fg)), CGA_TO_CURSES[fg], CGA_TO_CURSES[bg]);
+    }
+    backend.setAdapterMode(VIDEO_MODE_COLOUR);
+}
+
+void readWindowSize() {
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resizeterm(ws.ws_row, ws.ws_col);
+}
+
+}  // namespace
+
+CellStyle cellStyle(uint8_t attribute, bool monochrome) {
+    CellStyle s;
+    const uint8_t fg = attribute & 0x07, bg = (attribute >> 4) & 0x07;
+    if (!monochrome) {
+        s.foreground = attribute & 0x0F;
+        s.background = bg;
+        s.bright = attribute & 0x08;
+        return s;
+    }
+    s.foreground = 7;
+    s.background = 0;
+    if (fg == 0 && bg == 0) {
+        s.invisible = true;
+        return s;
+    }
+    s.bright = attribute & 0x08;
+    if (fg == 0 && bg == 7) {
+        s.inverse = true;
+        return s;
+    }
+    s.underline = fg == 1;
+    return s;
+}
+
+TerminalBackend::TerminalBackend(bool utf8Input, bool vt220FunctionKeys)
+    : decoder_(KeyDecoderOptions{utf8Input, vt220FunctionKeys}) {
+    for (Shown& s : shown_) s = Shown{Cell{0, 0}, 0, false};
+}
+
+bool TerminalBackend::terminalTooSmall() const { return LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS; }
+
+void TerminalBackend::redrawAll() {
+    for (Shown& s : shown_) s.valid = false;
+    noticeShown_ = false;
+    cursorStyle_ = -1;
+    cursorVisible_ = -1;
+    erase();
+    clearok(curscr, TRUE);
+}
+
+void TerminalBackend::handleEvents() {
+    checkPendingSignals();
+    if (takeStopRequest()) {
+        // Someone asked us to stop (kill -TSTP): give the terminal back first.
+        suspendTerminal();
+        raise(SIGSTOP);
+        resumeTerminal();
+    }
+    if (takeContinueNotice() && cursesActive) {
+        // Stopped and continued behind our back: the shell may have reset
+        // the terminal in between.
+        reset_prog_mode();
+        redrawAll();
+    }
+    if (takeResizeRequest() && cursesActive) {
+        readWindowSize();
+        redrawAll();
+    }
+}
+
+void TerminalBackend::drawCell(int row, int column, Cell cell, uint8_t mode) {
+    const bool mono = mode == VIDEO_MODE_MONO || colourScheme_ == SCHEME_NONE;
+    const CellStyle style = cellStyle(cell.attribute, mono);
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    if (mono) {
+        if (style.inverse) attrs |= A_REVERSE;
+        if (style.underline) attrs |= A_UNDERLINE;
+        if (style.bright) attrs |= A_BOLD;
+    } else if (colourScheme_ == SCHEME_SIXTEEN) {
+        pair = static_cast<short>(1 + style.background * 16 + style.foreground);
+    } else {
+        pair = static_cast<short>(style.background * 8 + (7 - (style.foreground & 7)));
+        if (style.bright) attrs |= A_BOLD;
+    }
+    const uint8_t c = style.invisible ? 0x20 : cell.character;
+    if (glyphEncodable[c]) {
+        const wchar_t text[2] = {glyph[c], 0};
+        cchar_t cc;
+        setcchar(&cc, text, attrs, pair, nullptr);
+        mvadd_wch(row, column, &cc);
+    } else {
+        mvaddch(row, column, glyphFallback[c] | attrs | COLOR_PAIR(pair));
+    }
+}
+
+void TerminalBackend::showCursor() {
+    const VideoState& v = videoState();
+    const bool visible = (v.cursorShape & CURSOR_HIDDEN_BIT) == 0 && v.cursorRow >= 0 && v.cursorRow < SCREEN_ROWS &&
+                         v.cursorColumn >= 0 && v.cursorColumn < SCREEN_COLUMNS;
+    if (visible) move(v.cursorRow, v.cursorColumn);
+    if (!visible && cursorVisible_ != 0) {
+        curs_set(0);
+        cursorVisible_ = 0;
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+    if (!visible) return;
+    if (cursorVisible_ != 1) {
+        curs_set(1);
+        cursorVisible_ = 1;
+    }
+    // Underline shapes have a short span at the bottom (0607h, 0C0Dh);
+    // block shapes start at the top (0007h, 000Dh).
+    const int start = (v.cursorShape >> 8) & 0x1F, end = v.cursorShape & 0x1F;
+    const int style = end - start <= 2 ? CURSOR_STYLE_UNDERLINE : CURSOR_STYLE_BLOCK;
+    if (cursorStyleCap && style != cursorStyle_) {
+        writeString(tiparm(cursorStyleCap, style));
+        cursorStyle_ = style;
+    }
+}
+
+void TerminalBackend::refreshScreen() {
+    handleEvents();
+    if (!cursesActive) return;
+    lastRefreshMs_ = monotonicMs();
+    if (terminalTooSmall()) {
+        if (noticeShown_) return;
+        redrawAll();
+        char notice[128];
+        std::snprintf(notice, sizeof notice, "%s (this one is %d x %d).", TERMINAL_TOO_SMALL_NOTICE, COLS, LINES);
+        mvaddnstr(0, 0, notice, COLS);
+        curs_set(0);
+        cursorVisible_ = 0;
+        refresh();
+        noticeShown_ = true;
+        return;
+    }
+    if (noticeShown_) redrawAll();
+    const VideoState& v = videoState();
+    for (int i = 0; i < SCREEN_CELLS; ++i) {
+        Shown& s = shown_[i];
+        const Cell c = v.cells[i];
+        if (s.valid && s.mode == v.mode && s.cell.character == c.character && s.cell.attribute == c.attribute) continue;
+        drawCell(i / SCREEN_COLUMNS, i % SCREEN_COLUMNS, c, v.mode);
+        s = Shown{c, v.mode, true};
+    }
+    showCursor();
+}
+
+void TerminalBackend::noteScreenOutput() {
+    if (monotonicMs() - lastRefreshMs_ >= SCREEN_REFRESH_MS) refreshScreen();
+}
+
+void TerminalBackend::readInput(int timeoutMs) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return;  // nothing, or a signal came
+    if ((p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return;
+    uint8_t buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+        decoder_.feed(buffer, static_cast<size_t>(n), monotonicMs());
+        return;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    // End of file or EIO: the terminal is gone. Never read it again.
+    noteTerminalLost();
+    checkPendingSignals();
+}
+
+bool TerminalBackend::keyAvailable() {
+    handleEvents();
+    if (!decoder_.hasKey()) {
+        readInput(0);
+        decoder_.tick(monotonicMs());
+    }
+    return decoder_.hasKey();
+}
+
+void TerminalBackend::waitForInput() {
+    refreshScreen();
+    if (decoder_.hasKey()) return;
+    int timeout = static_cast<int>(IDLE_WAIT_MS);
+    const int escDue = decoder_.msUntilTimeout(monotonicMs());
+    if (escDue >= 0 && escDue < timeout) timeout = escDue;
+    readInput(timeout);
+    decoder_.tick(monotonicMs());
+}
+
+KeyStroke TerminalBackend::readKeyStroke() {
+    for (;;) {
+        KeyStroke k;
+        if (keyAvailable() && decoder_.takeKey(k)) return k;
+        waitForInput();
+    }
+}
+
+uint8_t TerminalBackend::keyboardFlags() {
+    if (!console_) return 0;
+    char flags = 0;
+    if (ioctl(STDIN_FILENO, KDGKBLED, &flags) != 0) {
+        console_ = false;  // not a Linux console: the lock states are unknown
+        return 0;
+    }
+    uint8_t result = 0;
+    if (flags & K_CAPSLOCK) result |= LOCK_CAPS_BIT;
+    if (flags & K_NUMLOCK) result |= LOCK_NUM_BIT;
+    return result;
+}
+
+uint32_t TerminalBackend::biosTicks() {
+    // 18.2 ticks a second.
+    return static_cast<uint32_t>((monotonicMs() - startMs) * 182u / 10000u);
+}
+
+DosDateTime TerminalBackend::dosDateTime() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm local {};
+    localtime_r(&ts.tv_sec, &local);
+    DosDateTime d{};
+    d.year = static_cast<uint16_t>(local.tm_year + 1900);
+    d.month = static_cast<uint8_t>(local.tm_mon + 1);
+    d.day = static_cast<uint8_t>(local.tm_mday);
+    d.weekday = static_cast<uint8_t>(local.tm_wday);
+    d.hour = static_cast<uint8_t>(local.tm_hour);
+    d.minute = static_cast<uint8_t>(local.tm_min);
+    d.second = static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
+    d.hundredths = static_cast<uint8_t>(ts.tv_nsec / 10000000);
+    return d;
+}
+
+void TerminalBackend::pauseMilliseconds(unsigned ms) {
+    refreshScreen();  // the pause is there so the user sees what was drawn
+    timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+    handleEvents();
+}
+
+void TerminalBackend::soundBell() {
+    const uint64_t now = monotonicMs();
+    if (bellRang_ && now - lastBellMs_ < BELL_GAP_MS) return;
+    bellRang_ = true;
+    lastBellMs_ = now;
+    if (cursesActive) beep();
+}
+
+void TerminalBackend::endProgram(int status) {
+    restoreNormal();
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+Backend* createTerminalBackend(std::string& error) {
+    if (theTerminal) return theTerminal;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        error = "qln: standard input and output must be a terminal";
+        return nullptr;
+    }
+    const char* term = std::getenv("TERM");
+    if (!term || !*term) {
+        error = "qln: the terminal type is not known (TERM is not set)";
+        return nullptr;
+    }
+    if (tcgetattr(STDIN_FILENO, &savedTermios) != 0) {
+        error = "qln: cannot read the terminal settings";
+        return nullptr;
+    }
+    // Only the character type: numbers and messages stay as the program
+    // writes them.
+    std::setlocale(LC_CTYPE, "");
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+    // Ours before the screen library starts, so it installs none of its own.
+    installSignalHandlers();
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (!screen) {
+        error = std::string("qln: unknown terminal type \"") + term + "\"";
+        return nullptr;
+    }
+    set_term(screen);
+    cursesActive = 1;
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    typeahead(-1);  // draw even while keys wait: they are read by us, not here
+    leaveok(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    makeRaw();
+
+    const bool vt220 = startsWith(term, "linux") || startsWith(term, "rxvt");
+    theTerminal = new TerminalBackend(utf8, vt220);
+    setUpColours(*theTerminal);
+    buildGlyphs();
+    learnTerminfoKeys(theTerminal->decoder());
+
+    cursorStyleCap = stringCap("Ss");
+    cursorResetCap = stringCap("Se");
+    emergencyLength = 0;
+    appendEmergency(stringCap("rmkx"));
+    appendEmergency(stringCap("sgr0"));
+    appendEmergency(stringCap("cnorm"));
+    if (cursorResetCap)
+        appendEmergency(cursorResetCap);
+    else if (cursorStyleCap)
+        appendEmergency(tiparm(cursorStyleCap, 0));
+    appendEmergency(stringCap("rmcup"));
+
+    setTerminalRestorer(restoreNormal, restoreEmergency);
+    std::atexit(restoreAtExit);
+    startMs = monotonicMs();
+    theTerminal->redrawAll();
+    return theTerminal;
+}
+
+bool startTerminal(std::string& error) {
+    Backend* b = createTerminalBackend(error);
+    if (!b) return false;
+    useBackend(b);
+    return true;
+}
+
+void suspendTerminal() {
+    if (!theTerminal || !cursesActive || suspendedForShell) return;
+    setSignalsSuspended(true);
+    resetCursorStyle();
+    endwin();
+    std::fflush(stdout);
+    suspendedForShell = true;
+}
+
+void resumeTerminal() {
+    if (!theTerminal || !suspendedForShell) return;
+    suspendedForShell = false;
+    setSignalsSuspended(false);
+    reset_prog_mode();
+    readWindowSize();  // the shell may have been resized
+    theTerminal->decoder().clear();
+    theTerminal->redrawAll();
+    theTerminal->refreshScreen();
+}
+
+}  // namespace host

@@ -1,0 +1,111 @@
+// The terminal backend: the real program on a Linux terminal. The 80 x 25
+// cells are shown through ncursesw in code page 437 glyphs and CGA colours
+// (or monochrome attributes), keys are read straight from standard input and
+// decoded into PC keystrokes, and the clock, bell and keyboard lights come
+// from the system.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/terminal_keys.h"
+
+namespace host {
+
+// Opens the terminal on standard input and output and takes it over (raw
+// mode, the screen library, the signal handlers). On failure (not a
+// terminal, an unknown terminal type) returns null and says why in error,
+// a line ready to print; the terminal is then untouched.
+[[nodiscard]] Backend* createTerminalBackend(std::string& error);
+
+// createTerminalBackend, then makes it the active backend.
+[[nodiscard]] bool startTerminal(std::string& error);
+
+// Around the shell exit: the terminal back in its normal mode for the
+// shell, then raw again with the whole screen redrawn. Both do nothing
+// when the terminal backend is not running (the headless tests).
+void suspendTerminal();
+void resumeTerminal();
+
+// How one video attribute looks. In colour: CGA foreground 0..15 and
+// background 0..7 (the blink bit is ignored). In monochrome (mode 7, or a
+// terminal without colours): the adapter's rules, where foreground 1 is
+// underline, bit 3 bright, 70h inverse and 00h invisible.
+struct CellStyle {
+    uint8_t foreground = 7;
+    uint8_t background = 0;
+    bool bright = false;
+    bool underline = false;
+    bool inverse = false;
+    bool invisible = false;
+};
+CellStyle cellStyle(uint8_t attribute, bool monochrome);
+
+// What the screen shows instead of the cells while the terminal is smaller
+// than 80 x 25.
+constexpr const char* TERMINAL_TOO_SMALL_NOTICE = "Quillon needs a terminal of at least 80 x 25";
+
+// How often bulk output may bring the terminal up to date.
+constexpr unsigned SCREEN_REFRESH_MS = 15;
+// How long one idle wait lasts when no key comes.
+constexpr unsigned IDLE_WAIT_MS = 50;
+// Bells closer together than this are dropped.
+constexpr unsigned BELL_GAP_MS = 200;
+
+class TerminalBackend : public Backend {
+public:
+    // Only createTerminalBackend makes one: it does the checks first.
+    TerminalBackend(bool utf8Input, bool vt220FunctionKeys);
+    ~TerminalBackend() override = default;
+    TerminalBackend(const TerminalBackend&) = delete;
+    TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+    uint8_t biosVideoMode() override { return adapterMode_; }
+    void refreshScreen() override;
+    void noteScreenOutput() override;
+
+    bool keyAvailable() override;
+    KeyStroke readKeyStroke() override;
+    uint8_t keyboardFlags() override;
+    void waitForInput() override;
+
+    uint32_t biosTicks() override;
+    DosDateTime dosDateTime() override;
+    void pauseMilliseconds(unsigned ms) override;
+    void soundBell() override;
+
+    [[noreturn]] void endProgram(int status) override;
+
+    // The terminal changed under us (resize, back from a shell or from being
+    // stopped): forget what it shows and draw everything again.
+    void redrawAll();
+    void setAdapterMode(uint8_t mode) { adapterMode_ = mode; }
+    void setColourScheme(int scheme) { colourScheme_ = scheme; }
+    TerminalKeyDecoder& decoder() { return decoder_; }
+
+private:
+    struct Shown {
+        Cell cell;
+        uint8_t mode;
+        bool valid;
+    };
+    void handleEvents();
+    void readInput(int timeoutMs);
+    void drawCell(int row, int column, Cell cell, uint8_t mode);
+    void showCursor();
+    bool terminalTooSmall() const;
+
+    TerminalKeyDecoder decoder_;
+    Shown shown_[SCREEN_CELLS];
+    uint8_t adapterMode_ = VIDEO_MODE_COLOUR;
+    int colourScheme_ = 0;
+    bool noticeShown_ = false;
+    int cursorStyle_ = -1;       // the DECSCUSR value last sent, -1 none
+    int cursorVisible_ = -1;
+    uint64_t lastRefreshMs_ = 0;
+    uint64_t lastBellMs_ = 0;
+    bool bellRang_ = false;
+    bool console_ = true;        // KDGKBLED still worth asking
+};
+
+}  // namespace host

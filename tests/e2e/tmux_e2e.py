@@ -1,0 +1,519 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the terminal backend: the real binaries in tmux.
+
+Keys go in as tmux sends them for real keys (send-keys), or as raw bytes;
+the screen comes back with capture-pane (-e for colours). The key decoder
+is checked through qln_keyshow, which logs every keystroke it reads.
+
+    tmux_e2e.py GROUP --keyshow PATH --qln PATH      (GROUP: keys, screen,
+                                                      signals, program)
+
+Exits 0 when every check passed, 1 on a failure, 77 when tmux is missing.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+# Code page 437 as the screen must show it, control range included.
+CP437_LOW = ("\u0020\u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C"
+             "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC")
+
+
+def cp437_glyph(byte):
+    if byte < 0x20:
+        return CP437_LOW[byte]
+    if byte == 0x7F:
+        return "\u2302"
+    return bytes([byte]).decode("cp437")
+
+
+class Failures:
+    def __init__(self):
+        self.messages = []
+
+    def check(self, condition, message):
+        if not condition:
+            self.messages.append(message)
+            print("FAIL: " + message, flush=True)
+        return condition
+
+
+class Tmux:
+    """One private tmux server with one session, in its own directory."""
+
+    started = []  # every server, so that none outlives the run
+
+    def __init__(self, workdir, term=None):
+        os.makedirs(workdir, exist_ok=True)
+        Tmux.started.append(self)
+        self.workdir = workdir
+        self.socket = "qln-e2e-%d" % os.getpid()
+        self.config = os.path.join(workdir, "tmux.conf")
+        with open(self.config, "w") as f:
+            f.write("set -g default-terminal %s\n" % (term or "tmux-256color"))
+            f.write("set -g status off\n")
+            f.write("set -g remain-on-exit off\n")
+        self.env = dict(os.environ)
+        self.env.pop("TMUX", None)
+        self.env["TMUX_TMPDIR"] = workdir
+
+    def run(self, *args, check=True):
+        result = subprocess.run(["tmux", "-L", self.socket, "-f", self.config] + list(args),
+                                env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise RuntimeError("tmux %s: %s" % (" ".join(args), result.stderr.strip()))
+        return result.stdout
+
+    def start(self, command, env=None, width=80, height=25):
+        exports = "".join("export %s=%s; " % (k, shell_quote(v)) for k, v in (env or {}).items())
+        self.run("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height),
+                 "sh -c %s" % shell_quote(exports + command))
+
+    def keys(self, *names):
+        self.run("send-keys", "-t", "t", *names)
+
+    def literal(self, text):
+        self.run("send-keys", "-t", "t", "-l", text)
+
+    def raw(self, data):
+        self.run("send-keys", "-t", "t", "-H", *["%02x" % b for b in data])
+
+    def resize(self, width, height):
+        self.run("resize-window", "-t", "t", "-x", str(width), "-y", str(height))
+
+    def lines(self, colours=False):
+        args = ["capture-pane", "-t", "t", "-p", "-N"] + (["-e"] if colours else [])
+        return self.run(*args).split("\n")
+
+    def cursor(self):
+        x, y, shown = self.run("display-message", "-t", "t", "-p",
+                               "#{cursor_x} #{cursor_y} #{cursor_flag}").split()
+        return int(x), int(y), shown == "1"
+
+    def pane_pid(self):
+        return int(self.run("display-message", "-t", "t", "-p", "#{pane_pid}").strip())
+
+    def alive(self):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", self.config, "has-session", "-t", "t"],
+                              env=self.env, capture_output=True).returncode == 0
+
+    def kill(self):
+        self.run("kill-server", check=False)
+
+
+def shell_quote(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+def wait_for(condition, seconds=5.0):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.02)
+    return condition()
+
+
+def read_lines(path):
+    try:
+        with open(path) as f:
+            return f.read().split("\n")[:-1]
+    except FileNotFoundError:
+        return []
+
+
+def child_pid(parent):
+    out = subprocess.run(["ps", "-o", "pid=", "--ppid", str(parent)], capture_output=True, text=True).stdout
+    pids = [int(p) for p in out.split()]
+    return pids[0] if pids else None
+
+
+def process_gone(pid):
+    return not os.path.exists("/proc/%d" % pid)
+
+
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def styled_screen(lines):
+    """The cells of captured lines (capture-pane -e) as rows of (character,
+    style) pairs, where style is a dict of fg, bg (colour numbers or None),
+    bold, underline, reverse. tmux only writes changes, so a line goes on
+    in the style the one before it ended in."""
+    style = {"fg": None, "bg": None, "bold": False, "underline": False, "reverse": False}
+    return [styled_cells(line, style) for line in lines]
+
+
+def styled_cells(line, style):
+    cells = []
+    i = 0
+    while i < len(line):
+        m = SGR.match(line, i)
+        if m:
+            apply_sgr(style, m.group(1))
+            i = m.end()
+            continue
+        if line[i] == "\x1b":  # some other sequence: skip to its final byte
+            j = i + 1
+            while j < len(line) and not line[j].isalpha():
+                j += 1
+            i = j + 1
+            continue
+        cells.append((line[i], dict(style)))
+        i += 1
+    return cells
+
+
+def apply_sgr(style, params):
+    codes = [int(p) if p else 0 for p in params.replace(":", ";").split(";")] if params else [0]
+    k = 0
+    while k < len(codes):
+        c = codes[k]
+        if c == 0:
+            style.update(fg=None, bg=None, bold=False, underline=False, reverse=False)
+        elif c == 1:
+            style["bold"] = True
+        elif c == 4:
+            style["underline"] = True
+        elif c == 7:
+            style["reverse"] = True
+        elif c == 22:
+            style["bold"] = False
+        elif c == 24:
+            style["underline"] = False
+        elif c == 27:
+            style["reverse"] = False
+        elif 30 <= c <= 37:
+            style["fg"] = c - 30
+        elif c == 39:
+            style["fg"] = None
+        elif 40 <= c <= 47:
+            style["bg"] = c - 40
+        elif c == 49:
+            style["bg"] = None
+        elif 90 <= c <= 97:
+            style["fg"] = c - 90 + 8
+        elif 100 <= c <= 107:
+            style["bg"] = c - 100 + 8
+        elif c in (38, 48) and k + 2 < len(codes) and codes[k + 1] == 5:
+            style["fg" if c == 38 else "bg"] = codes[k + 2]
+            k += 2
+        k += 1
+
+
+class KeyShow:
+    """qln_keyshow running in tmux, logging keys to a file."""
+
+    def __init__(self, args, workdir, term=None, extra="", env=None, prefix=""):
+        self.log = os.path.join(workdir, "keys.log")
+        self.status = os.path.join(workdir, "status")
+        self.stty = os.path.join(workdir, "stty")
+        self.tmux = Tmux(workdir, term)
+        # The status file is written last, so once it is there so is the rest.
+        command = "%s%s %s %s; s=$?; stty -a > %s; echo $s > %s; sleep 60" % (
+            prefix, shell_quote(args.keyshow), shell_quote(self.log), extra, shell_quote(self.stty),
+            shell_quote(self.status))
+        self.tmux.start(command, env=env)
+        self.ready = wait_for(lambda: any(l.startswith("mode ") for l in read_lines(self.log)))
+        # The first draw is done once the card's frame is on the screen.
+        wait_for(lambda: self.tmux.lines()[3].startswith("\u250c"))
+
+    def keys_logged(self):
+        return [l for l in read_lines(self.log) if re.fullmatch(r"[0-9A-F]{2} [0-9A-F]{2}", l)]
+
+    def mode(self):
+        for l in read_lines(self.log):
+            if l.startswith("mode "):
+                return int(l.split()[1])
+        return None
+
+    def pid(self):
+        return child_pid(self.tmux.pane_pid())
+
+
+def terminal_is_sane(stty_text):
+    words = set(stty_text.split())
+    return all(w in words for w in ("icanon", "isig", "ixon", "echo", "icrnl")) and "-icanon" not in words
+
+
+# ---------------------------------------------------------------- keys
+
+def key_table():
+    """(what to send, the keystrokes expected) for every key family."""
+    table = [
+        (("a",), ["61 1E"]), (("A",), ["41 1E"]), (("Space",), ["20 39"]),
+        (("C-c",), ["03 2E"]), (("C-z",), ["1A 2C"]), (("C-s",), ["13 1F"]), (("C-q",), ["11 10"]),
+        (("Enter",), ["0D 1C"]), (("Tab",), ["09 0F"]), (("BTab",), ["00 0F"]), (("BSpace",), ["08 0E"]),
+        (("Home",), ["00 47"]), (("Up",), ["00 48"]), (("PPage",), ["00 49"]), (("Left",), ["00 4B"]),
+        (("Right",), ["00 4D"]), (("End",), ["00 4F"]), (("Down",), ["00 50"]), (("NPage",), ["00 51"]),
+        (("IC",), ["00 52"]), (("DC",), ["00 53"]),
+        (("C-Left",), ["00 73"]), (("C-Right",), ["00 74"]), (("C-End",), ["00 75"]),
+        (("C-NPage",), ["00 76"]), (("C-Home",), ["00 77"]), (("C-PPage",), ["00 84"]),
+        (("S-Up",), ["00 48"]),
+    ]
+    for n in range(1, 11):
+        table.append((("F%d" % n,), ["00 %02X" % (0x3B + n - 1)]))
+        table.append((("S-F%d" % n,), ["00 %02X" % (0x54 + n - 1)]))
+        table.append((("C-F%d" % n,), ["00 %02X" % (0x5E + n - 1)]))
+        table.append((("M-F%d" % n,), ["00 %02X" % (0x68 + n - 1)]))
+    alt_scans = {"q": 0x10, "w": 0x11, "e": 0x12, "r": 0x13, "t": 0x14, "u": 0x16, "i": 0x17, "p": 0x19,
+                 "a": 0x1E, "s": 0x1F, "d": 0x20, "f": 0x21, "h": 0x23, "l": 0x26, "c": 0x2E, "b": 0x30,
+                 "m": 0x32}
+    for letter, code in alt_scans.items():
+        table.append((("M-" + letter,), ["00 %02X" % code]))
+    table.append((("M-3",), ["00 7A"]))
+    return table
+
+
+RAW_TABLE = [
+    # (bytes, expected keystrokes); "z" after each proves nothing else came.
+    (b"\x1b[127;5u", ["7F 0E"]),            # Ctrl+Backspace where the terminal reports it
+    (b"\x1b[7^", ["00 77"]),                # rxvt Ctrl+Home
+    (b"\x1b[[A", ["00 3B"]),                # Linux console F1
+    (b"\x1bOH", ["00 47"]),                 # Home in application mode
+    (b"\x1b[H", ["00 47"]),
+    (b"\x1b[F", ["00 4F"]),
+    (b"\x7f", ["08 0E"]),
+    (b"\x08", ["08 0E"]),
+    (b"\x1b[99~", []),                      # unknown
+    (b"\x1b[1;5A", []),                     # Ctrl+Up: no PC code
+    ("\u20ac".encode(), []),                # not in code page 437
+    ("\u00e9".encode(), ["82 00"]),
+    ("\u00f1".encode(), ["A4 00"]),
+]
+
+
+def test_keys(args, workdir, failures):
+    ks = KeyShow(args, workdir)
+    if not failures.check(ks.ready, "qln_keyshow did not start"):
+        return
+
+    def expect(send, expected, label):
+        before = len(ks.keys_logged())
+        send()
+        wanted = before + len(expected)
+        wait_for(lambda: len(ks.keys_logged()) >= wanted, 3.0)
+        got = ks.keys_logged()[before:]
+        failures.check(got == expected, "%s: expected %s, got %s" % (label, expected, got))
+
+    for names, expected in key_table():
+        expect(lambda: ks.tmux.keys(*names), expected, "key " + " ".join(names))
+    for data, expected in RAW_TABLE:
+        expect(lambda: (ks.tmux.raw(data), ks.tmux.keys("z")), expected + ["7A 2C"], "bytes %r" % data)
+    # A lone Esc counts as Esc once the delay has passed.
+    expect(lambda: ks.tmux.keys("Escape"), ["1B 01"], "lone Esc")
+    # A sequence split over two writes is put back together.
+    expect(lambda: (ks.tmux.raw(b"\x1b[1;"), ks.tmux.raw(b"5D")), ["00 73"], "split Ctrl+Left")
+    ks.tmux.kill()
+
+
+# ---------------------------------------------------------------- screen
+
+def check_frame(failures, lines, label):
+    failures.check(len(lines) > 23, "%s: screen too short" % label)
+    if len(lines) <= 23:
+        return
+    top, bottom = lines[3], lines[23]
+    failures.check(top[:1] == "\u250c" and top[79:80] == "\u2510", "%s: top frame corners %r" % (label, top[:80]))
+    failures.check(bottom[:1] == "\u2514" and bottom[79:80] == "\u2518", "%s: bottom frame corners" % label)
+    failures.check(top[1:79] == "\u2500" * 78 and bottom[1:79] == "\u2500" * 78, "%s: frame lines" % label)
+    failures.check(all(lines[r][:1] == "\u2502" and lines[r][79:80] == "\u2502" for r in range(4, 23)),
+                   "%s: frame sides" % label)
+
+
+def test_screen(args, workdir, failures):
+    ks = KeyShow(args, workdir)
+    if not failures.check(ks.ready, "qln_keyshow did not start"):
+        return
+    failures.check(ks.mode() == 3, "a colour terminal reports mode 3, got %s" % ks.mode())
+    lines = ks.tmux.lines()
+    check_frame(failures, lines, "test card")
+    for row in range(8):
+        expected = "".join(cp437_glyph(row * 32 + c) for c in range(32))
+        got = lines[5 + row][2:34]
+        failures.check(got == expected, "glyph row %d: expected %r, got %r" % (row, expected, got))
+
+    # Colours: white on blue; the sample row holds 17 71 13 1F 1B 07 70 0F 01 09 9F 00 at even columns.
+    screen = styled_screen(ks.tmux.lines(colours=True))
+    samples = [screen[14][2 + 2 * i][1] for i in range(12)]
+    title = screen[0][0][1]
+    failures.check((title["fg"], title["bg"]) == (7, 4), "title is white on blue: %s" % title)
+    expected = [(7, 4), (4, 7), (6, 4), (15, 4), (14, 4), (7, 0), (0, 7), (15, 0), (4, 0), (12, 0), (15, 4), (0, 0)]
+    got = [(s["fg"] if s["fg"] is not None else 7, s["bg"] if s["bg"] is not None else 0) for s in samples]
+    failures.check(got == expected, "16-colour attributes: expected %s, got %s" % (expected, got))
+    failures.check(ks.tmux.cursor() == (2, 21, True), "cursor at row 21 column 2, got %s" % (ks.tmux.cursor(),))
+
+    # Smaller than 80 x 25: a notice; back to size: the same screen again.
+    ks.tmux.keys("x")
+    wait_for(lambda: "last key 78 2D" in ks.tmux.lines()[20])
+    ks.tmux.resize(60, 20)
+    small = wait_for(lambda: "80 x 25" in ks.tmux.lines()[0] and ks.tmux.lines())
+    failures.check(bool(small), "a 60 x 20 terminal shows the notice")
+    if small:
+        failures.check(all(l.strip() == "" for l in small[1:20]), "only the notice while too small")
+    ks.tmux.resize(80, 25)
+    wait_for(lambda: ks.tmux.lines()[3].startswith("\u250c"))
+    lines = ks.tmux.lines()
+    check_frame(failures, lines, "after resize")
+    failures.check("last key 78 2D" in lines[20], "the screen kept its state over the resize")
+    ks.tmux.resize(100, 30)
+    wait_for(lambda: len(ks.tmux.lines()) >= 30)
+    lines = ks.tmux.lines()
+    check_frame(failures, lines, "larger terminal")
+    failures.check(all(l[80:].strip() == "" for l in lines), "a larger terminal is drawn at the top left")
+    ks.tmux.kill()
+
+    # Eight colours: bright is bold.
+    ks = KeyShow(args, os.path.join(workdir, "eight"), term="screen")
+    samples = [styled_screen(ks.tmux.lines(colours=True))[14][2 + 2 * i][1] for i in (0, 3)]
+    failures.check(not samples[0]["bold"] and samples[1]["bold"] and samples[1]["fg"] in (7, 15),
+                   "8-colour bright is bold: %s" % samples)
+    ks.tmux.kill()
+
+    # Monochrome: 01h is a real underline, 09h bright underline, 70h inverse, 00h invisible.
+    ks = KeyShow(args, os.path.join(workdir, "mono"), extra="--mono")
+    cells = styled_screen(ks.tmux.lines(colours=True))[14]
+    look = {a: cells[2 + 2 * i] for i, a in enumerate([0x17, 0x71, 0x13, 0x1F, 0x1B, 0x07, 0x70, 0x0F, 0x01, 0x09,
+                                                         0x9F, 0x00])}
+    failures.check(look[0x01][1]["underline"] and not look[0x01][1]["bold"], "mono 01h underline: %s" % (look[0x01],))
+    failures.check(look[0x09][1]["underline"] and look[0x09][1]["bold"], "mono 09h bright underline")
+    failures.check(look[0x70][1]["reverse"], "mono 70h inverse")
+    failures.check(look[0x07][1]["underline"] is False and not look[0x07][1]["reverse"], "mono 07h plain")
+    failures.check(look[0x00][0] == " ", "mono 00h is invisible")
+    ks.tmux.kill()
+
+    # No colours: the adapter is monochrome.
+    for label, term, env in (("NO_COLOR", None, {"NO_COLOR": "1"}), ("vt100", "vt100", None)):
+        ks = KeyShow(args, os.path.join(workdir, label), term=term, env=env)
+        failures.check(ks.mode() == 7, "%s reports mode 7, got %s" % (label, ks.mode()))
+        ks.tmux.kill()
+
+    # Not a terminal: a clear message and status 1.
+    result = subprocess.run([args.keyshow, os.path.join(workdir, "x.log")], stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True)
+    failures.check(result.returncode == 1 and "terminal" in result.stderr,
+                   "not a terminal: status %d, %r" % (result.returncode, result.stderr))
+
+
+# ---------------------------------------------------------------- signals
+
+def test_signals(args, workdir, failures):
+    def ending(label, act, status, rescued, **kw):
+        sub = os.path.join(workdir, label)
+        ks = KeyShow(args, sub, **kw)
+        if not failures.check(ks.ready, "%s: qln_keyshow did not start" % label):
+            return None
+        pid = ks.pid()
+        act(ks, pid)
+        wait_for(lambda: read_lines(ks.status))
+        got = read_lines(ks.status)
+        failures.check(got == [str(status)], "%s: status %s, expected %d" % (label, got, status))
+        failures.check(("rescued" in read_lines(ks.log)) == rescued, "%s: rescue %s" % (label, rescued))
+        failures.check(terminal_is_sane(open(ks.stty).read() if os.path.exists(ks.stty) else ""),
+                       "%s: terminal restored" % label)
+        return ks
+
+    def quit_key(ks, pid):
+        ks.tmux.keys("C-]")
+
+    def term_signal(ks, pid):
+        os.kill(pid, 15)
+
+    def crash_key(ks, pid):
+        ks.tmux.keys("C-\\")
+
+    for label, act, status, rescued in (("quit", quit_key, 0, False), ("sigterm", term_signal, 143, True),
+                                        ("crash", crash_key, 139, True)):
+        ks = ending(label, act, status, rescued)
+        if ks:
+            ks.tmux.kill()
+
+    # Hang-up: the terminal closes under the program.
+    for label, prefix in (("hangup", ""), ("lost-terminal", "trap '' HUP; ")):
+        sub = os.path.join(workdir, label)
+        ks = KeyShow(args, sub, prefix=prefix)
+        pid = ks.pid()
+        ks.tmux.kill()
+        failures.check(wait_for(lambda: "rescued" in read_lines(ks.log)), "%s: rescue ran" % label)
+        failures.check(pid is not None and wait_for(lambda: process_gone(pid), 3.0), "%s: the program ended" % label)
+
+    # The shell exit: normal mode for the shell, raw again and redrawn after.
+    sub = os.path.join(workdir, "shell")
+    os.makedirs(sub)
+    inside = os.path.join(sub, "inside")
+    ks = KeyShow(args, sub, extra="--shell %s" % shell_quote("stty -a > %s" % shell_quote(inside)))
+    ks.tmux.keys("C-^")
+    wait_for(lambda: "shell 0" in read_lines(ks.log))
+    failures.check(terminal_is_sane(open(inside).read() if os.path.exists(inside) else ""),
+                   "the shell gets the terminal in normal mode")
+    wait_for(lambda: ks.tmux.lines()[3].startswith("\u250c"))
+    check_frame(failures, ks.tmux.lines(), "after the shell")
+    ks.tmux.keys("C-c")
+    failures.check(wait_for(lambda: "03 2E" in ks.keys_logged()), "raw again after the shell: Ctrl-C is a key")
+    ks.tmux.kill()
+
+
+# ---------------------------------------------------------------- program
+
+def test_program(args, workdir, failures):
+    home = os.path.join(workdir, "home")
+    docs = os.path.join(workdir, "docs")
+    os.makedirs(docs)
+    tmux = Tmux(workdir)
+    tmux.start("cd %s && %s" % (shell_quote(docs), shell_quote(args.qln)), env={"QLN_HOME": home})
+    lines = wait_for(lambda: tmux.lines()[3].startswith("\u250c") and tmux.lines())
+    if not failures.check(bool(lines), "qln shows the text frame"):
+        print("\n".join(tmux.lines()))
+        tmux.kill()
+        return
+    check_frame(failures, lines, "qln start-up")
+    frame = styled_screen(tmux.lines(colours=True))[3]
+    failures.check((frame[0][1]["fg"], frame[0][1]["bg"]) == (7, 4), "qln frame is white on blue")
+    before = tmux.lines()
+    tmux.resize(60, 20)
+    failures.check(bool(wait_for(lambda: "80 x 25" in tmux.lines()[0])), "qln: notice when too small")
+    tmux.resize(80, 25)
+    failures.check(bool(wait_for(lambda: tmux.lines()[:25] == before[:25])), "qln: redrawn the same after resize")
+    tmux.kill()
+    result = subprocess.run([args.qln], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                            env=dict(os.environ, QLN_HOME=home))
+    failures.check(result.returncode == 1 and "terminal" in result.stderr,
+                   "qln without a terminal: status %d, %r" % (result.returncode, result.stderr))
+
+
+GROUPS = {"keys": test_keys, "screen": test_screen, "signals": test_signals, "program": test_program}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("group", choices=sorted(GROUPS))
+    parser.add_argument("--keyshow", required=True)
+    parser.add_argument("--qln", required=True)
+    args = parser.parse_args()
+    if not shutil.which("tmux"):
+        print("tmux is not installed: skipped")
+        return SKIP
+    failures = Failures()
+    with tempfile.TemporaryDirectory(prefix="qln-e2e-") as workdir:
+        try:
+            GROUPS[args.group](args, workdir, failures)
+        finally:
+            for tmux in Tmux.started:
+                tmux.kill()
+    if failures.messages:
+        print("%d check(s) failed" % len(failures.messages))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,56 @@
+// How video attributes look on the terminal, in colour and in monochrome.
+#include "platform/terminal.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Look {
+    uint8_t attribute;
+    bool monochrome;
+    host::CellStyle style;
+};
+
+TEST(TerminalLook, AttributesMapToColoursOrMonochromeRules) {
+    auto colour = [](uint8_t fg, uint8_t bg) {
+        host::CellStyle s;
+        s.foreground = fg;
+        s.background = bg;
+        s.bright = fg >= 8;
+        return s;
+    };
+    auto mono = [](bool bright, bool underline, bool inverse, bool invisible) {
+        host::CellStyle s;
+        s.bright = bright;
+        s.underline = underline;
+        s.inverse = inverse;
+        s.invisible = invisible;
+        return s;
+    };
+    const Look looks[] = {
+        {0x17, false, colour(7, 1)},   // white on blue
+        {0x71, false, colour(1, 7)},   // inverse: blue on white
+        {0x13, false, colour(3, 1)},   // underline in colour: cyan on blue
+        {0x1F, false, colour(15, 1)},  // bold: bright white
+        {0x9F, false, colour(15, 1)},  // the blink bit changes nothing
+        {0x07, true, mono(false, false, false, false)},
+        {0x01, true, mono(false, true, false, false)},  // real underline
+        {0x09, true, mono(true, true, false, false)},
+        {0x0F, true, mono(true, false, false, false)},
+        {0x70, true, mono(false, false, true, false)},
+        {0xF0, true, mono(false, false, true, false)},
+        {0x00, true, mono(false, false, false, true)},
+    };
+    for (const Look& l : looks) {
+        const host::CellStyle s = host::cellStyle(l.attribute, l.monochrome);
+        SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int(l.attribute) << (l.monochrome ? " mono" : ""));
+        EXPECT_EQ(s.foreground, l.style.foreground);
+        EXPECT_EQ(s.background, l.style.background);
+        EXPECT_EQ(s.bright, l.style.bright);
+        EXPECT_EQ(s.underline, l.style.underline);
+        EXPECT_EQ(s.inverse, l.style.inverse);
+        EXPECT_EQ(s.invisible, l.style.invisible);
+    }
+}
+
+}  // namespace
