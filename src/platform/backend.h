@@ -16,6 +16,10 @@ public:
     virtual bool keyAvailable() = 0;
     virtual KeyStroke readKeyStroke() = 0;
     virtual uint8_t keyboardFlags() = 0;
+    // Throws away what the user typed ahead. The default reads it all.
+    virtual void flushKeyboardBuffer() {
+        while (keyAvailable()) (void)readKeyStroke();
+    }
     virtual void waitForInput() = 0;
 
     virtual uint32_t biosTicks() = 0;

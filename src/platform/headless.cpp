@@ -43,6 +43,11 @@ void HeadlessBackend::waitForInput() {
     }
 }
 
+void HeadlessBackend::flushKeyboardBuffer() {
+    if (!flushDiscards_) return;
+    while (!keys_.empty() && !keys_.front().checkpoint) keys_.pop_front();
+}
+
 ScreenSnapshot HeadlessBackend::snapshot() const {
     ScreenSnapshot s{};
     const VideoState& v = videoState();

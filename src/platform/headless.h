@@ -59,6 +59,12 @@ public:
     bool keyAvailable() override { return !keys_.empty() && !keys_.front().checkpoint; }
     KeyStroke readKeyStroke() override;
     uint8_t keyboardFlags() override { return flags_; }
+    // A key script types each key when the program is ready for it, so by
+    // default there is nothing typed ahead to throw away. With
+    // setFlushDiscards(true) a flush takes the keys up to the next
+    // checkpoint, as a user's typed-ahead keys would be lost.
+    void flushKeyboardBuffer() override;
+    void setFlushDiscards(bool discards) { flushDiscards_ = discards; }
     void waitForInput() override;
     // Every look at the clock moves it on a tick, so busy-waits end.
     uint32_t biosTicks() override { return ticks_++; }
@@ -82,6 +88,7 @@ private:
     uint32_t ticks_ = 0;
     unsigned idleWaits_ = 0;
     int endStatus_ = -1;
+    bool flushDiscards_ = false;
 };
 
 }  // namespace host

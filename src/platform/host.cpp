@@ -82,6 +82,7 @@ void noteScreenOutput() { backend().noteScreenOutput(); }
 bool keyAvailable() { return backend().keyAvailable(); }
 KeyStroke readKeyStroke() { return backend().readKeyStroke(); }
 uint8_t keyboardFlags() { return backend().keyboardFlags(); }
+void flushKeyboardBuffer() { backend().flushKeyboardBuffer(); }
 void waitForInput() { backend().waitForInput(); }
 
 uint32_t biosTicks() { return backend().biosTicks(); }

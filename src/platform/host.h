@@ -52,6 +52,7 @@ void noteScreenOutput();                    // bulk output: refresh now and then
 bool keyAvailable();                        // interrupt 16h function 01h
 KeyStroke readKeyStroke();                  // interrupt 16h function 00h (waits)
 uint8_t keyboardFlags();                    // 0040h:0017h: bit 6 Caps, bit 5 Num
+void flushKeyboardBuffer();                 // discard keystrokes typed ahead
 void waitForInput();                        // idle a little while no key waits
 
 // ---- clock and speaker ----

@@ -223,7 +223,7 @@ void ungetKey(KeyCode k) {
 }
 
 void flushKeys() {
-    while (host::keyAvailable()) (void)host::readKeyStroke();
+    host::flushKeyboardBuffer();
     keyQueue.readIndex = 0;
     keyQueue.writeIndex = 0;
     macroPlaying = false;

@@ -20,6 +20,7 @@ class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host::useBackend(&backend);
+        backend.setFlushDiscards(true);  // the flushes themselves are under test
         resetSettings();
         resetStartup();
         resetScreen();
