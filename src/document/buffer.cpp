@@ -1,0 +1,599 @@
+#include "document/buffer.h"
+
+#include <cassert>
+
+#include "document/layout.h"
+
+DocumentBuffer documentBuffer;
+TrackedPositions trackedPositions;
+bool stretchHadMarks = false;
+unsigned documentFaults = 0;
+bool stopOnDocumentFault = true;
+
+namespace {
+
+DocumentBuffer& doc = documentBuffer;
+RoomNoteHandler roomNote{nullptr, nullptr};
+
+constexpr uint16_t ROOM_NOTE_GONE_FREE = ROOM_NOTE_FREE + 1;
+constexpr uint8_t CENTRED_MEASURE_MAX = 127;
+
+// A caller handed us a position that cannot be right. Count it and refuse.
+bool fault() {
+    ++documentFaults;
+    assert(!stopOnDocumentFault && "document position out of range");
+    return false;
+}
+
+bool check(bool ok) { return ok || fault(); }
+
+// The cheap part of the invariants, after every primitive in debug builds.
+void checkAfterPrimitive() {
+#ifndef NDEBUG
+    if (stopOnDocumentFault) {
+        const char* failure = invariantFailure(InvariantScope::STRUCTURE);
+        (void)failure;
+        assert(failure == nullptr && "document structure broken by a primitive");
+    }
+#endif
+}
+
+// One byte more of free room: the room note follows it.
+void growGap() {
+    ++doc.gapSize;
+    if (doc.gapSize == ROOM_NOTE_GONE_FREE) {
+        if (roomNote.redrawHeader) roomNote.redrawHeader();
+    } else if (doc.gapSize < ROOM_NOTE_GONE_FREE) {
+        if (roomNote.showRoomNote) roomNote.showRoomNote();
+    }
+}
+
+// A byte at gap-closed position pos has gone: the kept positions follow.
+void trackDeletion(uint16_t pos) {
+    TrackedPositions& t = trackedPositions;
+    if (t.eraseLength > 0 && t.stretchStart <= pos && pos < t.stretchEnd) --t.eraseLength;
+    for (uint16_t* p : {&t.openMarkPos, &t.erasePoint, &t.stretchStart, &t.stretchEnd}) {
+        if (*p > pos) --*p;
+    }
+}
+
+// The open/closed state of the three kinds of stretch while walking the text.
+struct MarkFlags {
+    bool underline = false;
+    bool bold = false;
+    bool printerCodes = false;
+};
+
+// Is mark legal here? When it is, the flags take its effect.
+bool applyMark(uint8_t mark, MarkFlags& f) {
+    bool legal = false;
+    switch (mark) {
+        case UNDERLINE_ON: legal = !f.underline && !f.printerCodes; break;
+        case UNDERLINE_OFF: legal = f.underline && !f.printerCodes; break;
+        case BOLD_ON: legal = !f.bold && !f.printerCodes; break;
+        case BOLD_OFF: legal = f.bold && !f.printerCodes; break;
+        case PRINTER_CODE_START: legal = !f.underline && !f.bold && !f.printerCodes; break;
+        case PRINTER_CODE_END: legal = f.printerCodes && !f.underline && !f.bold; break;
+        default: return false;
+    }
+    if (!legal) return false;
+    if (mark == UNDERLINE_ON || mark == UNDERLINE_OFF) f.underline = !f.underline;
+    if (mark == BOLD_ON || mark == BOLD_OFF) f.bold = !f.bold;
+    if (mark == PRINTER_CODE_START || mark == PRINTER_CODE_END) f.printerCodes = !f.printerCodes;
+    return true;
+}
+
+// The end of the whole document, narrowed or not.
+uint16_t wholeEnd() { return doc.narrowed ? doc.savedEnd : doc.textEnd; }
+
+}  // namespace
+
+void resetBufferRecords(uint16_t capacity) {
+    if (capacity > DOC_CAPACITY_LARGE || capacity < 16) capacity = DOC_CAPACITY_LARGE;
+    doc.capacity = capacity;
+    doc.textStart = 1;
+    doc.beforeStart = 0;
+    doc.textEnd = 1;
+    doc.savedEnd = 1;
+    doc.narrowed = false;
+    doc.cursor = 1;
+    doc.gapOpen = false;
+    doc.gapSize = 0;
+    doc.afterGap = 0;
+    doc.gapJumpBack = 0;
+    doc.temporaryEnd = false;
+    for (uint8_t& b : doc.bytes) b = 0;
+    trackedPositions = TrackedPositions{};
+    stretchHadMarks = false;
+    roomNote = RoomNoteHandler{nullptr, nullptr};
+    documentFaults = 0;
+}
+
+// ---- single bytes ----
+
+uint8_t docByte(uint16_t pos) {
+    if (pos >= doc.capacity) {
+        fault();
+        return 0;
+    }
+    return doc.bytes[pos];
+}
+
+void setDocByte(uint16_t pos, uint8_t b) {
+    if (check(pos < doc.capacity)) doc.bytes[pos] = b;
+}
+
+std::span<uint8_t> documentSpan(uint16_t pos, uint16_t count) {
+    if (!check(uint32_t{pos} + count <= doc.capacity)) return {};
+    return std::span<uint8_t>(doc.bytes + pos, count);
+}
+
+// ---- classes ----
+
+bool formatCodeIndex(uint8_t b, unsigned& index) {
+    if (!isFormatCode(b)) return false;
+    index = b - FIRST_FORMAT_CODE;
+    return true;
+}
+
+uint8_t partnerOf(uint8_t mark) {
+    switch (mark) {
+        case UNDERLINE_ON: return UNDERLINE_OFF;
+        case UNDERLINE_OFF: return UNDERLINE_ON;
+        case BOLD_ON: return BOLD_OFF;
+        case BOLD_OFF: return BOLD_ON;
+        case PRINTER_CODE_START: return PRINTER_CODE_END;
+        case PRINTER_CODE_END: return PRINTER_CODE_START;
+        default: return 0;
+    }
+}
+
+uint8_t paragraphCodeLimit(uint8_t code) {
+    switch (code) {
+        case INDENT_CODE: return 4;
+        case QUOTE_CODE: return 2;
+        case MARGIN_CODE: return 2;
+        case PAGE_CODE: return 1;
+        case CENTER_CODE: return 1;
+        default: return 0;
+    }
+}
+
+// ---- bounds ----
+
+void resetDocument() {
+    if (!check(!doc.gapOpen)) return;
+    doc.textEnd = doc.textStart;
+    doc.cursor = doc.textStart;
+    checkAfterPrimitive();
+}
+
+void narrowDocument(uint16_t first, uint16_t last) {
+    if (!check(!doc.narrowed && !doc.gapOpen && doc.textStart <= first && first <= last && last < doc.textEnd)) return;
+    doc.savedEnd = doc.textEnd;
+    doc.textStart = first;
+    doc.beforeStart = first - 1;
+    doc.textEnd = last + 1;
+    doc.narrowed = true;
+}
+
+void restoreDocument() {
+    if (!doc.narrowed) return;
+    doc.textStart = 1;
+    doc.beforeStart = 0;
+    doc.textEnd = doc.savedEnd;
+    doc.narrowed = false;
+}
+
+// ---- the gap ----
+
+void openGap(uint16_t cursor) {
+    if (!check(!doc.gapOpen && !doc.narrowed && doc.textStart <= cursor && cursor <= doc.textEnd &&
+               doc.textEnd + 2 <= doc.capacity))
+        return;
+    doc.cursor = cursor;
+    doc.gapSize = doc.capacity - doc.textEnd;
+    openRoom(cursor, doc.textEnd, doc.gapSize);
+    doc.afterGap = cursor + doc.gapSize;
+    doc.bytes[doc.afterGap - 1] = GAP_MARK;
+    doc.bytes[cursor] = GAP_MARK;
+    doc.textEnd = doc.capacity;
+    doc.gapJumpBack = cursor;
+    doc.temporaryEnd = false;
+    doc.gapOpen = true;
+    checkAfterPrimitive();
+}
+
+void closeGap() {
+    if (!doc.gapOpen) return;
+    removeTemporaryEnd();
+    closeRoom(doc.afterGap, doc.capacity, doc.gapSize);
+    doc.textEnd = doc.capacity - doc.gapSize;
+    doc.gapOpen = false;
+    checkAfterPrimitive();
+}
+
+void plantTemporaryEnd() {
+    if (!doc.gapOpen || doc.temporaryEnd) return;
+    --doc.afterGap;
+    doc.bytes[doc.afterGap - 1] = GAP_MARK;
+    doc.bytes[doc.afterGap] = PARA_END;
+    doc.temporaryEnd = true;
+    checkAfterPrimitive();
+}
+
+void removeTemporaryEnd() {
+    if (!doc.gapOpen || !doc.temporaryEnd) return;
+    doc.bytes[doc.afterGap] = GAP_MARK;
+    ++doc.afterGap;
+    doc.temporaryEnd = false;
+    checkAfterPrimitive();
+}
+
+void setRoomNoteHandler(RoomNoteHandler handler) { roomNote = handler; }
+
+bool typeByte(uint8_t b) {
+    if (!check(doc.gapOpen)) return true;
+    --doc.gapSize;
+    if (doc.gapSize < 2) {
+        ++doc.gapSize;
+        return true;
+    }
+    if (doc.gapSize == ROOM_NOTE_FREE) {
+        if (roomNote.redrawHeader) roomNote.redrawHeader();
+        if (roomNote.showRoomNote) roomNote.showRoomNote();
+    } else if (doc.gapSize < ROOM_NOTE_FREE) {
+        if (roomNote.showRoomNote) roomNote.showRoomNote();
+    }
+    uint16_t& mark = trackedPositions.openMarkPos;
+    if (doc.cursor <= mark && !isStartMark(b) && mark < doc.capacity) ++mark;
+    doc.bytes[doc.cursor] = b;
+    ++doc.cursor;
+    doc.bytes[doc.cursor] = GAP_MARK;
+    doc.gapJumpBack = doc.cursor;
+    checkAfterPrimitive();
+    return false;
+}
+
+bool rubOutBefore(uint8_t& removed) {
+    if (!check(doc.gapOpen)) return true;
+    if (doc.cursor <= doc.textStart) return true;
+    --doc.cursor;
+    removed = doc.bytes[doc.cursor];
+    doc.bytes[doc.cursor] = GAP_MARK;
+    doc.gapJumpBack = doc.cursor;
+    growGap();
+    if (doc.cursor < trackedPositions.openMarkPos) --trackedPositions.openMarkPos;
+    checkAfterPrimitive();
+    return false;
+}
+
+bool rubOutAfter(uint8_t& removed) {
+    if (!check(doc.gapOpen)) return true;
+    // The planted end is not text: Del removes what the user sees after the cursor.
+    removeTemporaryEnd();
+    if (doc.afterGap >= doc.capacity) return true;
+    removed = doc.bytes[doc.afterGap];
+    doc.bytes[doc.afterGap] = GAP_MARK;
+    ++doc.afterGap;
+    growGap();
+    if (trackedPositions.openMarkPos > doc.cursor) --trackedPositions.openMarkPos;
+    checkAfterPrimitive();
+    return false;
+}
+
+// ---- steps ----
+
+bool stepForward(uint16_t& pos) {
+    if (pos >= doc.textEnd) return true;
+    ++pos;
+    return false;
+}
+
+bool stepBack(uint16_t& pos) {
+    if (pos <= doc.textStart) return true;
+    --pos;
+    return false;
+}
+
+uint16_t skipGapForward(uint16_t pos) {
+    if (doc.gapOpen && pos == doc.cursor) {
+        doc.gapJumpBack = pos;
+        return doc.afterGap;
+    }
+    return pos;
+}
+
+uint16_t nextTextPos(uint16_t pos) { return skipGapForward(pos + 1); }
+
+uint16_t prevTextPos(uint16_t pos) {
+    if (pos == 0) return 0;
+    if (doc.gapOpen && pos - 1 == doc.afterGap - 1) return doc.gapJumpBack - 1;
+    return pos - 1;
+}
+
+uint16_t closedPosition(uint16_t pos) {
+    if (!doc.gapOpen || pos <= doc.cursor) return pos;
+    if (pos < doc.afterGap) return doc.cursor;
+    uint16_t offset = pos - doc.afterGap;
+    if (doc.temporaryEnd) offset = offset > 0 ? offset - 1 : 0;
+    return doc.cursor + offset;
+}
+
+// ---- byte moves ----
+
+void openRoom(uint16_t from, uint16_t to, uint16_t count) {
+    if (count == 0 || from >= to) return;
+    if (!check(uint32_t{to} + count <= doc.capacity)) return;
+    for (uint16_t i = to; i > from; --i) doc.bytes[i - 1 + count] = doc.bytes[i - 1];
+}
+
+void closeRoom(uint16_t from, uint16_t to, uint16_t count) {
+    if (count == 0 || from >= to) return;
+    if (!check(from >= count && to <= doc.capacity)) return;
+    for (uint16_t i = from; i < to; ++i) doc.bytes[i - count] = doc.bytes[i];
+}
+
+void copyBytes(std::span<const uint8_t> source, std::span<uint8_t> destination, uint16_t count) {
+    if (count == 0) return;
+    if (!check(count <= source.size() && count <= destination.size())) return;
+    for (uint16_t i = 0; i < count; ++i) destination[i] = source[i];
+}
+
+void deleteAt(uint16_t pos) {
+    if (!check(!doc.narrowed)) return;
+    if (!doc.gapOpen) {
+        if (!check(doc.textStart <= pos && pos < doc.textEnd)) return;
+        closeRoom(pos + 1, doc.textEnd, 1);
+        --doc.textEnd;
+        if (doc.cursor > pos) --doc.cursor;
+        trackDeletion(pos);
+        checkAfterPrimitive();
+        return;
+    }
+    const uint16_t firstAfter = doc.afterGap + (doc.temporaryEnd ? 1 : 0);
+    if (doc.textStart <= pos && pos < doc.cursor) {
+        closeRoom(pos + 1, doc.cursor + 1, 1);
+        --doc.cursor;
+        doc.gapJumpBack = doc.cursor;
+        trackDeletion(pos);
+    } else if (check(firstAfter <= pos && pos < doc.textEnd)) {
+        const uint16_t closed = closedPosition(pos);
+        openRoom(doc.afterGap - 1, pos, 1);
+        ++doc.afterGap;
+        trackDeletion(closed);
+    } else {
+        return;
+    }
+    growGap();
+    checkAfterPrimitive();
+}
+
+// ---- marks and codes ----
+
+bool findPartner(uint8_t mark, uint16_t& position) {
+    const uint8_t partner = partnerOf(mark);
+    if (partner == 0) return false;
+    const bool forward = isStartMark(mark);
+    const bool printer = (mark == PRINTER_CODE_START || mark == PRINTER_CODE_END);
+    if (forward) {
+        for (uint16_t p = doc.gapOpen ? doc.afterGap : doc.cursor; p < doc.textEnd; ++p) {
+            const uint8_t b = doc.bytes[p];
+            if (printer && isControlChar(b)) doc.bytes[p] = SPACE_BYTE;
+            if (b == partner) {
+                position = p;
+                return true;
+            }
+            if (b == mark) return false;
+        }
+        return false;
+    }
+    for (uint16_t p = doc.cursor; p > doc.textStart;) {
+        --p;
+        const uint8_t b = doc.bytes[p];
+        if (printer && isControlChar(b)) doc.bytes[p] = SPACE_BYTE;
+        if (b == partner) {
+            position = p;
+            return true;
+        }
+        if (b == mark) return false;
+    }
+    return false;
+}
+
+bool paragraphCodeFits(uint16_t pos, uint8_t code) {
+    const uint8_t limit = paragraphCodeLimit(code);
+    if (limit == 0) return false;
+    uint8_t copies = 0;
+    uint16_t q = pos;
+    for (;;) {
+        q = prevTextPos(q);
+        if (q <= doc.beforeStart) return true;
+        const uint8_t b = docByte(q);
+        if (b == PARA_END) return true;
+        if (b == code) {
+            if (++copies >= limit) return false;
+        } else if (!isMark(b)) {
+            return false;
+        }
+    }
+}
+
+bool stretchHasMarks(uint16_t first, uint16_t end) {
+    bool found = false;
+    if (check(first <= end && end <= doc.capacity)) {
+        for (uint16_t p = first; p < end && !found; ++p) {
+            found = isControlChar(doc.bytes[p]) || isMark(doc.bytes[p]);
+        }
+    }
+    stretchHadMarks = found;
+    return found;
+}
+
+unsigned repairMarks(RepairHow how) {
+    if (!check(!doc.gapOpen)) return 0;
+    unsigned changed = 0;
+    MarkFlags flags;
+    uint16_t p = doc.textStart;
+    while (p < doc.textEnd) {
+        const uint8_t b = doc.bytes[p];
+        if (isControlChar(b) && !flags.printerCodes) {
+            doc.bytes[p] = SPACE_BYTE;
+            ++changed;
+        } else if (isMark(b) && !applyMark(b, flags)) {
+            ++changed;
+            if (how == RepairHow::DELETE) {
+                deleteAt(p);
+                continue;
+            }
+            doc.bytes[p] = SPACE_BYTE;
+        }
+        ++p;
+    }
+    // Stretches still open at the end lose their last start mark.
+    struct Open {
+        bool isOpen;
+        uint8_t startMark;
+    };
+    for (Open open : {Open{flags.underline, UNDERLINE_ON}, Open{flags.bold, BOLD_ON},
+                      Open{flags.printerCodes, PRINTER_CODE_START}}) {
+        if (!open.isOpen) continue;
+        for (uint16_t q = doc.textEnd; q > doc.textStart;) {
+            --q;
+            const uint8_t b = doc.bytes[q];
+            if (b == open.startMark) {
+                ++changed;
+                if (how == RepairHow::DELETE) {
+                    deleteAt(q);
+                } else {
+                    doc.bytes[q] = SPACE_BYTE;
+                }
+                break;
+            }
+            if (open.startMark == PRINTER_CODE_START && isControlChar(b)) {
+                doc.bytes[q] = SPACE_BYTE;
+                ++changed;
+            }
+        }
+    }
+    return changed;
+}
+
+unsigned repairAfterEdit(RepairHow how) {
+    if (!stretchHadMarks) return 0;
+    const unsigned changed = repairMarks(how);
+    if (changed > 0) rebreakAll();
+    return changed;
+}
+
+// ---- scans and measures ----
+
+uint16_t scanToParagraphEnd(uint16_t pos) {
+    uint16_t p = skipGapForward(pos);
+    while (p < doc.textEnd && doc.bytes[p] != PARA_END) p = nextTextPos(p);
+    return p < doc.textEnd ? p : doc.textEnd;
+}
+
+uint8_t measureCentredParagraph(uint16_t pos) {
+    uint8_t count = 1;
+    uint16_t p = nextTextPos(pos);
+    while (p < doc.textEnd && doc.bytes[p] != PARA_END) {
+        const uint8_t b = doc.bytes[p];
+        if (b == PRINTER_CODE_START) {
+            p = skipPrinterCodes(p, doc.textEnd);
+            if (p >= doc.textEnd) break;
+        } else if (!isFormatCode(b)) {
+            if (++count >= CENTRED_MEASURE_MAX) return CENTRED_MEASURE_MAX;
+        }
+        p = nextTextPos(p);
+    }
+    return count;
+}
+
+uint16_t skipPrinterCodes(uint16_t pos, uint16_t limit) {
+    if (limit > doc.textEnd) limit = doc.textEnd;
+    for (uint16_t p = nextTextPos(pos); p < limit; p = nextTextPos(p)) {
+        if (doc.bytes[p] == PRINTER_CODE_END) return p;
+    }
+    return limit;
+}
+
+// ---- capacity ----
+
+uint16_t freeBytes() {
+    if (doc.gapOpen) return doc.gapSize;
+    const uint16_t end = wholeEnd();
+    return end < doc.capacity ? doc.capacity - end : 0;
+}
+
+uint16_t roomLeftWords() {
+    const uint16_t free = freeBytes();
+    return free > 0 ? (free - 1) / 6 : 0;
+}
+
+uint16_t memoryUsedPercent() {
+    const uint32_t used = uint32_t{doc.capacity} - freeBytes() + 2;
+    return static_cast<uint16_t>(used * 100 / doc.capacity);
+}
+
+// ---- invariants ----
+
+namespace {
+
+const char* structureFailure() {
+    if (doc.capacity > DOC_CAPACITY_LARGE || doc.capacity < 16) return "capacity out of range";
+    if (doc.textStart < 1 || doc.beforeStart + 1 != doc.textStart) return "beforeStart is not textStart - 1";
+    if (doc.textStart > doc.textEnd || doc.textEnd > doc.capacity) return "text bounds out of order";
+    if (!doc.narrowed && doc.textStart != 1) return "textStart moved without narrowing";
+    if (doc.narrowed && (doc.textEnd > doc.savedEnd || doc.gapOpen)) return "narrowed bounds out of order";
+    if (!doc.gapOpen) {
+        if (wholeEnd() + 2 > doc.capacity) return "fewer than 2 bytes free";
+        if (doc.temporaryEnd) return "temporary end without a gap";
+        if (doc.cursor < doc.textStart || doc.cursor > doc.textEnd) return "cursor outside the text";
+        return nullptr;
+    }
+    if (doc.textEnd != doc.capacity) return "textEnd is not capacity while the gap is open";
+    if (doc.gapSize < 2) return "gap below 2 bytes";
+    if (doc.cursor < doc.textStart || doc.afterGap > doc.capacity || doc.afterGap <= doc.cursor)
+        return "gap bounds out of order";
+    if (doc.afterGap - doc.cursor != doc.gapSize - (doc.temporaryEnd ? 1 : 0)) return "gapSize disagrees with the gap";
+    if (doc.bytes[doc.cursor] != GAP_MARK || doc.bytes[doc.afterGap - 1] != GAP_MARK) return "gap markers missing";
+    if (doc.temporaryEnd && (doc.afterGap >= doc.capacity || doc.bytes[doc.afterGap] != PARA_END))
+        return "temporary end missing";
+    if (doc.gapJumpBack != doc.cursor) return "gapJumpBack is not the cursor";
+    return nullptr;
+}
+
+}  // namespace
+
+const char* invariantFailure(InvariantScope scope) {
+    if (const char* failure = structureFailure()) return failure;
+    if (scope == InvariantScope::STRUCTURE) return nullptr;
+    // The whole document, even while narrowed.
+    const uint16_t savedStart = doc.textStart, savedBefore = doc.beforeStart, savedEndNow = doc.textEnd;
+    const bool wasNarrowed = doc.narrowed;
+    doc.textStart = 1;
+    doc.beforeStart = 0;
+    doc.textEnd = wholeEnd();
+    const char* failure = nullptr;
+    MarkFlags flags;
+    for (uint16_t p = skipGapForward(doc.textStart); p < doc.textEnd && !failure; p = nextTextPos(p)) {
+        const uint8_t b = doc.bytes[p];
+        if (b == GAP_MARK) {
+            failure = "GAP_MARK inside the text";
+        } else if (isControlChar(b) && !flags.printerCodes) {
+            failure = "control character outside printer codes";
+        } else if (isMark(b) && !applyMark(b, flags)) {
+            failure = "mark out of pairing";
+        } else if (isParagraphCode(b) && !paragraphCodeFits(p, b)) {
+            failure = "paragraph code away from a paragraph start";
+        }
+    }
+    if (!failure && (flags.underline || flags.bold || flags.printerCodes)) failure = "stretch left open at the end";
+    if (wasNarrowed) {
+        doc.textStart = savedStart;
+        doc.beforeStart = savedBefore;
+        doc.textEnd = savedEndNow;
+    }
+    return failure;
+}
