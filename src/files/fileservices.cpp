@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/dosfiles.h"
+#include "screen/scripts.h"
 #include "startup/startup.h"
 
 uint16_t currentHandle = NO_HANDLE;
@@ -231,10 +232,6 @@ bool goToProgramDirectory() { return goToDirectorySetting(settings.programDirect
 bool goToDictionaryDirectory() {
     return goToDirectorySetting(settings.dictionaryDirectory, Choice::DICTIONARY_DRIVE_BASE);
 }
-
-// The message table gives the real routine; this one stands in where it is
-// not linked (tests of this folder alone).
-__attribute__((weak)) void setDocumentsDriveLetter(char) {}
 
 void resetFiles() {
     if (currentHandle != NO_HANDLE) host::abandonFile(currentHandle);

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/dosfiles.h"
+#include "screen/script.h"
 #include "settings/settings.h"
 
 // ---- handles and errors ----
@@ -126,12 +127,32 @@ void returnToSavedDirectory();
 [[nodiscard]] bool goToDictionaryDirectory();
 // The drive number (0 = A) a setting names; out-of-range bytes count as A.
 uint8_t settingDrive(const DirectorySetting& setting, uint8_t baseCode);
-// 'A', 'B' or 'C' for the documents drive of the settings.
+// 'A', 'B' or 'C' for the documents drive of the settings; goToDocumentDirectory
+// writes it into the scripts that show it (setDocumentsDriveLetter).
 char documentsDriveLetter();
-// Writes the documents drive letter into the display scripts that show it.
-// The message table implements it; goToDocumentDirectory calls it, and so
-// do start-up and the settings screen when they close.
-void setDocumentsDriveLetter(char letter);
+
+// The used share of a drive (0 = A) in percent, as DOS 36h counts it;
+// false when the drive gives no usable counts.
+[[nodiscard]] bool diskUsedPercent(uint8_t drive, uint8_t& percent);
+
+// The message for a failed find, delete or rename: the disk-error message
+// for FILE_ERR_CRITICAL, the file-error message for any other code.
+DisplayScript fileErrorMessage(FileError error);
+
+// ---- screen routines ----
+// Lets the user type a file name from scratch at the output position:
+// upper case, at most 8 characters, a dot and 3 more; refused keys beep.
+// Gives Enter (the name is not empty and no device) or Esc (the buffer keeps
+// what was typed).
+uint8_t enterFileName(FileNameBuffer& buffer);
+// Edits a 53-character path (54-byte buffer) in place at the output
+// position, the rest of the field shown as PATH_PADDING. Gives the key that
+// ended it: Enter, Esc, Up, Down, PgUp or PgDn; the edits stay either way.
+constexpr uint8_t PATH_PADDING = '_';
+uint8_t enterPath(char* path);
+// At the given row: a rule of 80 line characters with the disk-usage note of
+// the documents drive over its start.
+void showDiskUsage(uint8_t row);
 
 // Puts the file records back as a fresh program has them (closing what is open).
 void resetFiles();
