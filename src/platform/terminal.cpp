@@ -55,6 +55,13 @@ const char* cursorStyleCap = nullptr;  // terminfo Ss: set cursor style
 const char* cursorResetCap = nullptr;  // terminfo Se: back to the user's style
 uint64_t startMs = 0;
 
+// xterm sends Alt+letter as a character with the eighth bit set unless told
+// to send Esc first (its mode 1036); the user's own setting is saved with
+// the mode and put back on the way out.
+bool setMetaSendsEscape = false;
+constexpr const char* META_ESCAPE_ON = "\x1b[?1036s\x1b[?1036h";
+constexpr const char* META_ESCAPE_RESTORE = "\x1b[?1036r";
+
 // How each code page 437 character goes out: a wide character when the
 // locale can encode it, else the nearest line-drawing character or '?'.
 wchar_t glyph[256];
@@ -103,13 +110,23 @@ void resetCursorStyle() {
         writeString(tiparm(cursorStyleCap, 0));
 }
 
+// The terminal modes we change beyond what the screen library does.
+void takeKeyboardModes() {
+    if (setMetaSendsEscape) writeString(META_ESCAPE_ON);
+}
+
+void giveBackKeyboardModes() {
+    resetCursorStyle();
+    if (setMetaSendsEscape) writeString(META_ESCAPE_RESTORE);
+}
+
 // Back to the terminal the user had. Safe to call more than once.
 void restoreNormal() {
     if (!cursesActive) return;
     cursesActive = 0;
     if (!isendwin()) endwin();
     std::fflush(stdout);
-    resetCursorStyle();
+    giveBackKeyboardModes();
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
 }
 
@@ -266,7 +283,8 @@ void TerminalBackend::redrawAll() {
 }
 
 void TerminalBackend::handleEvents() {
-    checkPendingSignals();
+    // The ending signals are left to the wait for input: only there is the
+    // program between steps, with its text whole enough to rescue.
     if (takeStopRequest()) {
         // Someone asked us to stop (kill -TSTP): give the terminal back first.
         suspendTerminal();
@@ -370,6 +388,7 @@ void TerminalBackend::noteScreenOutput() {
 }
 
 void TerminalBackend::readInput(int timeoutMs) {
+    if (terminalLost_) return;
     pollfd p{STDIN_FILENO, POLLIN, 0};
     if (poll(&p, 1, timeoutMs) <= 0) return;  // nothing, or a signal came
     if ((p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return;
@@ -380,9 +399,10 @@ void TerminalBackend::readInput(int timeoutMs) {
         return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    // End of file or EIO: the terminal is gone. Never read it again.
+    // End of file or EIO: the terminal is gone. Never read it again; the
+    // next wait for input rescues the text and ends.
+    terminalLost_ = true;
     noteTerminalLost();
-    checkPendingSignals();
 }
 
 bool TerminalBackend::keyAvailable() {
@@ -395,6 +415,7 @@ bool TerminalBackend::keyAvailable() {
 }
 
 void TerminalBackend::waitForInput() {
+    checkPendingSignals();
     refreshScreen();
     if (decoder_.hasKey()) return;
     int timeout = static_cast<int>(IDLE_WAIT_MS);
@@ -510,6 +531,8 @@ Backend* createTerminalBackend(std::string& error) {
     makeRaw();
 
     const bool vt220 = startsWith(term, "linux") || startsWith(term, "rxvt");
+    setMetaSendsEscape = startsWith(term, "xterm");
+    takeKeyboardModes();
     theTerminal = new TerminalBackend(utf8, vt220);
     setUpColours(*theTerminal);
     buildGlyphs();
@@ -525,6 +548,7 @@ Backend* createTerminalBackend(std::string& error) {
         appendEmergency(cursorResetCap);
     else if (cursorStyleCap)
         appendEmergency(tiparm(cursorStyleCap, 0));
+    if (setMetaSendsEscape) appendEmergency(META_ESCAPE_RESTORE);
     appendEmergency(stringCap("rmcup"));
 
     setTerminalRestorer(restoreNormal, restoreEmergency);
@@ -544,9 +568,9 @@ bool startTerminal(std::string& error) {
 void suspendTerminal() {
     if (!theTerminal || !cursesActive || suspendedForShell) return;
     setSignalsSuspended(true);
-    resetCursorStyle();
     endwin();
     std::fflush(stdout);
+    giveBackKeyboardModes();
     suspendedForShell = true;
 }
 
@@ -555,6 +579,7 @@ void resumeTerminal() {
     suspendedForShell = false;
     setSignalsSuspended(false);
     reset_prog_mode();
+    takeKeyboardModes();
     readWindowSize();  // the shell may have been resized
     theTerminal->decoder().clear();
     theTerminal->redrawAll();

@@ -106,6 +106,7 @@ private:
     uint64_t lastBellMs_ = 0;
     bool bellRang_ = false;
     bool console_ = true;        // KDGKBLED still worth asking
+    bool terminalLost_ = false;  // a read gave end of file or EIO
 };
 
 }  // namespace host

@@ -378,6 +378,13 @@ def test_screen(args, workdir, failures):
                    "8-colour bright is bold: %s" % samples)
     ks.tmux.kill()
 
+    # An xterm description: the extra keyboard modes sent for it leave the screen intact.
+    ks = KeyShow(args, os.path.join(workdir, "xterm"), term="xterm-256color")
+    check_frame(failures, ks.tmux.lines(), "xterm")
+    ks.tmux.keys("M-u")
+    failures.check(wait_for(lambda: ks.keys_logged() == ["00 16"]), "xterm: Alt+U, got %s" % ks.keys_logged())
+    ks.tmux.kill()
+
     # Monochrome: 01h is a real underline, 09h bright underline, 70h inverse, 00h invisible.
     ks = KeyShow(args, os.path.join(workdir, "mono"), extra="--mono")
     cells = styled_screen(ks.tmux.lines(colours=True))[14]
