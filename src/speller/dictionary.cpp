@@ -1,0 +1,1042 @@
+#include "speller/dictionary.h"
+
+#include <array>
+#include <cstring>
+
+#include "document/buffer.h"
+#include "files/fileservices.h"
+#include "platform/host.h"
+#include "screen/output.h"
+#include "screen/script.h"
+#include "speller/speller_screen.h"
+#include "speller/speller_scripts.h"
+#include "startup/startup.h"
+
+DictionaryHeader dictionaryHeader;
+AnchorTable anchorTable;
+DictionaryCursor dictionaryCursor;
+SpellerFiles spellerFiles;
+
+namespace {
+
+constexpr const char* DICTIONARY_NAME = "DICT.QLN";
+constexpr const char* ADDITIONS_NAME = "UPDATE.QLN";
+
+// ---- SortedWordList ----
+
+uint16_t loadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t loadU24(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16); }
+uint32_t loadU32(const uint8_t* p) { return loadU24(p) | static_cast<uint32_t>(p[3]) << 24; }
+void storeU16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// A read-only look at a SortedWordList laid out in `bytes`: index bytes and
+// data length first, the index, the data from dataStart. Every entry is
+// checked against the data length before it is read.
+struct SortedWordListView {
+    const uint8_t* bytes;
+    size_t size;
+    size_t dataStart;
+
+    uint16_t count() const { return static_cast<uint16_t>(loadU16(bytes) / 2); }
+    uint16_t dataLength() const { return loadU16(bytes + 2); }
+    // The entry of 1-based position n: its length byte and what follows.
+    // `extra` bytes after the word must also lie inside the data.
+    const uint8_t* entry(unsigned n, size_t extra = 0) const {
+        if (n == 0 || n > count()) {
+            return nullptr;
+        }
+        const size_t offset = loadU16(bytes + SORTED_LIST_HEADER + 2 * (n - 1));
+        const size_t length = dataLength();
+        if (offset >= length || dataStart + length > size) {
+            return nullptr;
+        }
+        const uint8_t* e = bytes + dataStart + offset;
+        if (offset + 1 + e[0] + extra > length) {
+            return nullptr;
+        }
+        return e;
+    }
+};
+
+struct SearchResult {
+    bool found;
+    unsigned lo;  // where the key is, or would be inserted (1-based)
+};
+
+SearchResult searchSortedWordList(const SortedWordListView& list, const uint8_t* key, size_t keyLength) {
+    unsigned lo = 1;
+    unsigned hi = list.count();
+    while (lo <= hi) {
+        const unsigned mid = (lo + hi) / 2;
+        const uint8_t* e = list.entry(mid);
+        // A damaged entry compares as empty, so the search still ends.
+        const WordOrder order = e ? compareWords(key, keyLength, e + 1, e[0]) : WordOrder::GREATER;
+        if (order == WordOrder::EQUAL) {
+            return {true, lo};
+        }
+        if (order == WordOrder::LESS) {
+            hi = mid - 1;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return {false, lo};
+}
+
+// ---- the CommonWordList, built at compile time ----
+
+constexpr std::string_view COMMON_WORDS =
+    "ABOUT ABOVE ACROSS AFTER AGAIN AIR ALL ALMOST ALONG ALSO ALWAYS AN AND ANOTHER ANY ARE AROUND AS ASKED AT "
+    "AWAY BACK BE BECAUSE BEEN BEFORE BEGAN BEING BELOW BEST BETTER BETWEEN BIG BOTH BOY BUT BY CALLED CAME CAN "
+    "CHANGE COME COULD DAY DID DIFFERENT DO DOES DOWN DURING EACH END ENOUGH EVEN EVER EVERY EXAMPLE FAR FATHER "
+    "FEW FIND FIRST FIVE FOR FORM FOUND FROM GET GIRL GIVE GO GOING GOOD GREAT HAD HAS HAVE HE HEAR HEARD HELP "
+    "HER HERE HIGH HIM HIS HOME HOW HOWEVER IF IMPORTANT IN INTO IS IT ITS JUST KEEP KIND KNEW KNOW LARGE LAST "
+    "LEARN LEFT LET LIKE LINE LITTLE LIVE LONG LOOK LOOKED MADE MAKE MAN MANY MAY ME MEN MIGHT MORE MOST MOTHER "
+    "MUCH MUST MY NAME NEAR NEED NEVER NEW NEXT NIGHT NO NOT NOW NUMBER OF OFF OFTEN OLD ON ONCE ONE ONLY OR "
+    "OTHER OTHERS OUR OUT OVER OWN PART PARTS PEOPLE PLACE PUT READ RIGHT SAID SAME SAW SAY SEE SEEN SET SEVERAL "
+    "SHE SHOULD SHOW SIDE SINCE SMALL SO SOME SOMETHING SOON STILL SUCH SURE TAKE TELL THAN THAT THE THEIR THEM "
+    "THEN THERE THESE THEY THING THINGS THINK THIS THOSE THOUGHT THREE THROUGH TIME TO TODAY TOGETHER TOLD TOO "
+    "TOOK TOP TRY TURNED TWO UNDER UNTIL UP UPON US USE USED USING USUALLY VERY WANT WAS WAY WAYS WE WELL WENT "
+    "WERE WHAT WHEN WHERE WHICH WHILE WHO WHOLE WHY WILL WITH WITHOUT WORD WORK WOULD WRITE YOU YOUNG YOUR";
+
+constexpr size_t countWords(std::string_view text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        n += (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) ? 1 : 0;
+    }
+    return n;
+}
+constexpr size_t countLetters(std::string_view text) {
+    size_t n = 0;
+    for (char c : text) {
+        n += c != ' ' ? 1 : 0;
+    }
+    return n;
+}
+constexpr size_t COMMON_WORD_TOTAL = countWords(COMMON_WORDS);
+constexpr size_t COMMON_LIST_BYTES = SORTED_LIST_HEADER + 2 * COMMON_WORD_TOTAL + COMMON_WORD_TOTAL +
+                                     countLetters(COMMON_WORDS);
+static_assert(COMMON_WORD_TOTAL == COMMON_WORD_COUNT);
+
+constexpr std::array<uint8_t, COMMON_LIST_BYTES> makeCommonWordList() {
+    std::array<uint8_t, COMMON_LIST_BYTES> list{};
+    const size_t dataStart = SORTED_LIST_HEADER + 2 * COMMON_WORD_TOTAL;
+    size_t data = 0;
+    size_t word = 0;
+    for (size_t i = 0; i < COMMON_WORDS.size();) {
+        size_t end = i;
+        while (end < COMMON_WORDS.size() && COMMON_WORDS[end] != ' ') {
+            ++end;
+        }
+        list[SORTED_LIST_HEADER + 2 * word] = static_cast<uint8_t>(data);
+        list[SORTED_LIST_HEADER + 2 * word + 1] = static_cast<uint8_t>(data >> 8);
+        list[dataStart + data++] = static_cast<uint8_t>(end - i);
+        for (size_t k = i; k < end; ++k) {
+            list[dataStart + data++] = static_cast<uint8_t>(COMMON_WORDS[k]);
+        }
+        ++word;
+        i = end + 1;
+    }
+    list[0] = static_cast<uint8_t>(2 * word);
+    list[1] = static_cast<uint8_t>((2 * word) >> 8);
+    list[2] = static_cast<uint8_t>(data);
+    list[3] = static_cast<uint8_t>(data >> 8);
+    return list;
+}
+constexpr std::array<uint8_t, COMMON_LIST_BYTES> COMMON_WORD_LIST = makeCommonWordList();
+
+// The binary search needs the words in ascending order.
+constexpr bool commonWordsAscend() {
+    std::string_view previous;
+    for (size_t i = 0; i < COMMON_WORDS.size();) {
+        size_t end = i;
+        while (end < COMMON_WORDS.size() && COMMON_WORDS[end] != ' ') {
+            ++end;
+        }
+        const std::string_view word = COMMON_WORDS.substr(i, end - i);
+        if (!previous.empty() && !(previous < word)) {
+            return false;
+        }
+        previous = word;
+        i = end + 1;
+    }
+    return true;
+}
+static_assert(commonWordsAscend());
+
+SortedWordListView commonWordList() {
+    return {COMMON_WORD_LIST.data(), COMMON_WORD_LIST.size(), SORTED_LIST_HEADER + 2 * COMMON_WORD_TOTAL};
+}
+
+SortedWordListView anchorList() { return {anchorTable.bytes, sizeof anchorTable.bytes, anchorTable.dataStart}; }
+
+// An anchor's payload, read from its checked entry.
+struct Anchor {
+    const uint8_t* word;
+    uint8_t length;
+    uint32_t position;
+    uint16_t ordinal;
+};
+
+bool anchorAt(unsigned n, Anchor& anchor) {
+    const uint8_t* e = anchorList().entry(n, ANCHOR_PAYLOAD_SIZE);
+    if (!e) {
+        return false;
+    }
+    anchor = Anchor{e + 1, e[0], loadU24(e + 1 + e[0]), loadU16(e + 1 + e[0] + 3)};
+    return true;
+}
+
+// ---- the in-memory copy of DICT.QLN ----
+
+// The free memory above the document: from the paragraph after the document
+// block to one paragraph below the top of memory. This program's own image,
+// with DOS below it, is taken to end at PROGRAM_END_PARAGRAPH.
+constexpr uint32_t PROGRAM_END_PARAGRAPH = 0x1000;
+constexpr uint32_t PARAGRAPH = 16;
+constexpr uint32_t CONVENTIONAL_MEMORY_KB = 640;
+constexpr size_t DICTIONARY_MEMORY_CAPACITY = CONVENTIONAL_MEMORY_KB * 1024 - PROGRAM_END_PARAGRAPH * PARAGRAPH;
+uint8_t dictionaryMemory[DICTIONARY_MEMORY_CAPACITY];
+
+uint32_t freeDictionaryParagraphs() {
+    const uint32_t top = static_cast<uint32_t>(host::memorySizeKB()) * 1024 / PARAGRAPH;
+    const uint32_t start = PROGRAM_END_PARAGRAPH + documentBuffer.capacity / PARAGRAPH + 1;
+    const uint32_t free = top > start + 1 ? top - 1 - start : 0;
+    const uint32_t room = static_cast<uint32_t>(DICTIONARY_MEMORY_CAPACITY / PARAGRAPH);
+    return free < room ? free : room;
+}
+
+// ---- the finer index built at start-up ----
+
+// Every FINE_STRIDE-th word from the first anchor on, with the stream
+// position after it, exactly like an anchor. Only used when start-up decoded
+// the whole stream, found it strictly ascending, and found every anchor where
+// the stream has it: then starting from the nearest entry gives the same
+// words, ordinals and answers as starting from the anchor before the key.
+constexpr unsigned FINE_STRIDE = 8;
+constexpr unsigned FINE_CAPACITY = (MAX_DICTIONARY_WORDS + FINE_STRIDE) / FINE_STRIDE;
+struct FineEntry {
+    SpellerWord word;
+    uint16_t ordinal;
+    uint32_t position;
+};
+FineEntry fineEntries[FINE_CAPACITY];
+unsigned fineCount = 0;
+bool fineReady = false;
+
+// ---- reading through the shared buffer ----
+
+enum class ReadStatus : uint8_t { OK, END, FAILED };
+
+// Refills the buffer with the next block and gives its length: 0 when the
+// file has no more or the read failed. The stream reader counts both as a
+// failure; the text readers take them as the end of the text.
+uint16_t refillBuffer(uint16_t handle) {
+    DictionaryCursor& c = dictionaryCursor;
+    c.readPointer = 0;
+    c.bufferFill = 0;
+    if (handle == spellerFiles.dictionaryHandle && spellerFiles.loadedIntoMemory) {
+        if (c.memoryOffset < spellerFiles.memoryLength) {
+            const uint32_t left = spellerFiles.memoryLength - c.memoryOffset;
+            c.bufferFill = static_cast<uint16_t>(left < READ_BUFFER_SIZE ? left : READ_BUFFER_SIZE);
+            std::memcpy(c.buffer, dictionaryMemory + c.memoryOffset, c.bufferFill);
+        }
+        c.memoryOffset += READ_BUFFER_SIZE;
+        return c.bufferFill;
+    }
+    if (handle == NO_SPELLER_FILE) {
+        return 0;
+    }
+    // A short read is the last block of the file, not a failure.
+    (void)readBlock(handle, READ_BUFFER_SIZE, c.buffer);
+    const uint16_t got = bytesTransferred;
+    c.bufferFill = got <= READ_BUFFER_SIZE ? got : READ_BUFFER_SIZE;
+    return c.bufferFill;
+}
+
+// Positions a file (or the in-memory copy) at a byte offset; the buffer is
+// empty afterwards.
+bool seekSource(uint16_t handle, uint32_t offset) {
+    DictionaryCursor& c = dictionaryCursor;
+    c.readPointer = 0;
+    c.bufferFill = 0;
+    if (handle == spellerFiles.dictionaryHandle && spellerFiles.loadedIntoMemory) {
+        c.memoryOffset = offset;
+        return true;
+    }
+    if (handle == NO_SPELLER_FILE || offset > 0x7FFFFFFF) {
+        return false;
+    }
+    uint32_t position = 0;
+    return seekFile(handle, static_cast<int32_t>(offset), 0, position) && position == offset;
+}
+
+// One byte of the anchor section or the additions file, or END when the
+// file gives no more. The end byte 0x1A is not consumed, so reading again
+// gives it again; `raw` reads consume it.
+ReadStatus readTextByte(uint16_t handle, uint8_t& byte, bool raw = false) {
+    DictionaryCursor& c = dictionaryCursor;
+    if (c.readPointer >= c.bufferFill && refillBuffer(handle) == 0) {
+        return ReadStatus::END;
+    }
+    byte = c.buffer[c.readPointer];
+    if (raw || byte != TEXT_END_BYTE) {
+        ++c.readPointer;
+    }
+    return ReadStatus::OK;
+}
+
+// ---- the word stream ----
+
+// Fetches the next stream byte; a refill that fails or gives nothing is a
+// failure (a valid stream always ends with END_SYMBOL before the file does).
+bool fetchStreamByte() {
+    DictionaryCursor& c = dictionaryCursor;
+    if (c.readPointer >= c.bufferFill && refillBuffer(spellerFiles.dictionaryHandle) == 0) {
+        return false;
+    }
+    c.currentByte = c.buffer[c.readPointer++];
+    ++c.nextByteOffset;
+    return true;
+}
+
+uint32_t streamPosition() {
+    const DictionaryCursor& c = dictionaryCursor;
+    if (c.nibblePhase == NIBBLE_FETCH) {
+        return 2 * c.nextByteOffset;
+    }
+    return 2 * (c.nextByteOffset - 1) + c.nibblePhase;
+}
+
+bool startStream(uint32_t position) {
+    DictionaryCursor& c = dictionaryCursor;
+    const uint32_t offset = position / 2;
+    if (!seekSource(spellerFiles.dictionaryHandle, offset)) {
+        return false;
+    }
+    c.nextByteOffset = offset;
+    c.nibblePhase = static_cast<uint8_t>(position % 2);
+    return fetchStreamByte();
+}
+
+bool nextNibble(uint8_t& nibble) {
+    DictionaryCursor& c = dictionaryCursor;
+    if (c.nibblePhase == NIBBLE_FETCH) {
+        if (!fetchStreamByte()) {
+            return false;
+        }
+        c.nibblePhase = NIBBLE_HIGH;
+    }
+    if (c.nibblePhase == NIBBLE_HIGH) {
+        nibble = c.currentByte >> 4;
+        c.nibblePhase = NIBBLE_LOW;
+    } else {
+        nibble = c.currentByte & 0x0F;
+        c.nibblePhase = NIBBLE_FETCH;
+    }
+    return true;
+}
+
+// A code that runs past the table (an index of 64 or more) only occurs in a
+// damaged file; the stream is taken to end there.
+ReadStatus nextSymbol(uint8_t& symbol) {
+    unsigned index = 0;
+    uint8_t nibble = 0;
+    for (;;) {
+        if (!nextNibble(nibble)) {
+            return ReadStatus::FAILED;
+        }
+        index += nibble;
+        if (nibble != NIBBLE_ESCAPE) {
+            break;
+        }
+        if (index >= CODE_TABLE_SIZE) {
+            break;
+        }
+    }
+    symbol = index < CODE_TABLE_SIZE ? dictionaryHeader.codeTable[index] : END_SYMBOL;
+    return ReadStatus::OK;
+}
+
+bool wordWasCut = false;  // a damaged stream made a word longer than MAX_WORD_LETTERS
+
+void appendLetter(uint8_t letter) {
+    SpellerWord& w = dictionaryCursor.word;
+    if (w.length < MAX_WORD_LETTERS) {
+        w.letters[w.length++] = letter;
+    } else {
+        wordWasCut = true;
+    }
+}
+
+// Decodes the next word into the cursor. END_SYMBOL ends the word being
+// built like a drop count does, and the next call reports the end; so the
+// last word of the stream is read like any other.
+ReadStatus decodeNextWord() {
+    DictionaryCursor& c = dictionaryCursor;
+    uint8_t drop = c.pendingDrop;
+    if (!c.dropPending) {
+        c.dropPosition = streamPosition();
+        const ReadStatus status = nextSymbol(drop);
+        if (status != ReadStatus::OK) {
+            return status;
+        }
+    }
+    c.dropPending = false;
+    if (drop == END_SYMBOL) {
+        return ReadStatus::END;
+    }
+    SpellerWord& w = c.word;
+    w.length = (drop == RESTART_DROP || drop > w.length) ? 0 : static_cast<uint8_t>(w.length - drop);
+    unsigned appended = 0;
+    for (;;) {
+        const uint32_t position = streamPosition();
+        uint8_t symbol = 0;
+        const ReadStatus status = nextSymbol(symbol);
+        if (status != ReadStatus::OK) {
+            return status;
+        }
+        if (symbol < FIRST_LETTER_SYMBOL || symbol == END_SYMBOL) {
+            c.pendingDrop = symbol;
+            c.dropPending = true;
+            c.dropPosition = position;
+            break;
+        }
+        appendLetter(symbol);
+        ++appended;
+    }
+    if (appended == 0) {
+        for (const char* s = drop == ING_DROP ? "ING" : "S"; *s; ++s) {
+            appendLetter(static_cast<uint8_t>(*s));
+        }
+    }
+    ++c.ordinal;
+    return ReadStatus::OK;
+}
+
+// ---- failures ----
+
+[[noreturn]] void cannotFindDictionary() {
+    const bool esc = reportCannotFindDictionary();
+    throw SpellerAbandoned{esc};
+}
+
+void requireRead(bool ok) {
+    if (!ok) {
+        cannotFindDictionary();
+    }
+}
+
+// ---- positioning ----
+
+void copyWord(SpellerWord& to, const uint8_t* letters, size_t length) {
+    to.length = static_cast<uint8_t>(length <= MAX_WORD_LETTERS ? length : MAX_WORD_LETTERS);
+    std::memcpy(to.letters, letters, to.length);
+}
+
+void beginLookup(const SpellerWord& key) {
+    DictionaryCursor& c = dictionaryCursor;
+    c.keyLetters[0] = key.length > 0 ? key.letters[0] : 0;
+    c.keyLetters[1] = key.length > 1 ? key.letters[1] : 0;
+    c.lookupMode = true;
+    c.scanState = ScanState::MAIN;
+    c.dropPending = false;
+}
+
+// The position (1-based) of the anchor to start from for `key`.
+unsigned startAnchorFor(const SpellerWord& key) {
+    const SearchResult r = searchSortedWordList(anchorList(), key.letters, key.length);
+    return r.lo <= 2 ? 1 : r.lo - 1;
+}
+
+// Positions the cursor at an anchor-like start: the word, its ordinal and the
+// stream position of the next word's drop count.
+bool startAt(const uint8_t* word, size_t length, uint16_t ordinal, uint32_t position) {
+    DictionaryCursor& c = dictionaryCursor;
+    copyWord(c.word, word, length);
+    c.ordinal = ordinal;
+    c.dropPending = false;
+    return startStream(position);
+}
+
+// Has the lookup scan passed the key's two-letter group? A one-letter word has
+// no second letter, which counts as less than any.
+bool passedKeyGroup(const SpellerWord& w) {
+    const DictionaryCursor& c = dictionaryCursor;
+    if (w.length == 0) {
+        return false;
+    }
+    if (w.letters[0] != c.keyLetters[0]) {
+        return w.letters[0] > c.keyLetters[0];
+    }
+    return w.length >= 2 && w.letters[1] > c.keyLetters[1];
+}
+
+bool sameWord(const SpellerWord& a, const SpellerWord& b) {
+    return a.length == b.length && std::memcmp(a.letters, b.letters, a.length) == 0;
+}
+
+// ---- initialisation ----
+
+// The speller keeps its files open between operations, outside the file
+// services' one current file: the handle is taken over, and currentHandle is
+// left free, so that no other function's closeFile can close it.
+bool openForReading(const char* name, uint16_t& handle) {
+    handle = NO_SPELLER_FILE;
+    if (!openFile(name)) {
+        return false;
+    }
+    handle = currentHandle;
+    currentHandle = NO_HANDLE;
+    return true;
+}
+
+void closeSpellerFile(uint16_t& handle) {
+    if (handle != NO_SPELLER_FILE) {
+        (void)closeHandle(handle);
+        handle = NO_SPELLER_FILE;
+    }
+}
+
+bool readHeader() {
+    uint8_t header[DICT_HEADER_SIZE] = {};
+    size_t offset = 0;
+    for (uint16_t size : HEADER_READ_SIZES) {
+        if (!readBlock(spellerFiles.dictionaryHandle, size, header + offset) && bytesTransferred == 0) {
+            return false;
+        }
+        // A short read leaves the rest of the piece as it was: zero.
+        offset += size;
+    }
+    DictionaryHeader& h = dictionaryHeader;
+    std::memcpy(h.letters, header + DICT_LETTERS_OFFSET, sizeof h.letters);
+    h.anchorOffset = loadU32(header + DICT_ANCHOR_OFFSET_FIELD);
+    std::memcpy(h.codeTable, header + DICT_CODE_TABLE_OFFSET, sizeof h.codeTable);
+    for (int i = 0; i < LETTER_SECTION_COUNT; ++i) {
+        h.sectionStarts[i] = loadU32(header + DICT_SECTION_STARTS_OFFSET + 4 * i);
+    }
+    return true;
+}
+
+// Inserts an anchor read from the file; an anchor already present or one
+// that no longer fits the table is left out (lookups then start earlier,
+// which only costs time).
+void insertAnchor(const uint8_t* word, uint8_t length, const uint8_t* payload) {
+    uint8_t* t = anchorTable.bytes;
+    const uint16_t indexBytes = loadU16(t);
+    const uint16_t dataLength = loadU16(t + 2);
+    const SearchResult r = searchSortedWordList(anchorList(), word, length);
+    const size_t entrySize = 1 + length + ANCHOR_PAYLOAD_SIZE;
+    if (r.found || indexBytes >= ANCHOR_INDEX_CAPACITY || dataLength + entrySize > ANCHOR_DATA_CAPACITY) {
+        return;
+    }
+    uint8_t* index = t + SORTED_LIST_HEADER;
+    const size_t slot = 2 * (r.lo - 1);
+    std::memmove(index + slot + 2, index + slot, indexBytes - slot);
+    storeU16(index + slot, dataLength);
+    uint8_t* data = t + anchorTable.dataStart + dataLength;
+    data[0] = length;
+    std::memcpy(data + 1, word, length);
+    std::memcpy(data + 1 + length, payload, ANCHOR_PAYLOAD_SIZE);
+    storeU16(t, static_cast<uint16_t>(indexBytes + 2));
+    storeU16(t + 2, static_cast<uint16_t>(dataLength + entrySize));
+}
+
+enum class AnchorReading : uint8_t { DONE, DAMAGED, READ_FAILED };
+
+// Reads anchor records until the byte 0x1A.
+AnchorReading readAnchorSection() {
+    const uint16_t handle = spellerFiles.dictionaryHandle;
+    if (!seekSource(handle, dictionaryHeader.anchorOffset)) {
+        return AnchorReading::READ_FAILED;
+    }
+    std::memset(&anchorTable, 0, sizeof anchorTable);
+    anchorTable.dataStart = SORTED_LIST_HEADER + ANCHOR_INDEX_CAPACITY;
+    for (;;) {
+        uint8_t b = 0;
+        ReadStatus s;
+        // The file ending before the 0x1A is a read failure.
+        while ((s = readTextByte(handle, b)) == ReadStatus::OK && b < SEPARATOR_LIMIT && b != TEXT_END_BYTE) {
+        }
+        if (s != ReadStatus::OK) {
+            return AnchorReading::READ_FAILED;
+        }
+        if (b == TEXT_END_BYTE) {
+            break;
+        }
+        uint8_t word[MAX_WORD_LETTERS];
+        uint8_t length = 0;
+        while (s == ReadStatus::OK && b >= SEPARATOR_LIMIT) {
+            if (length == MAX_WORD_LETTERS) {
+                return AnchorReading::DAMAGED;  // no dictionary word is this long
+            }
+            word[length++] = (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 'a' + 'A') : b;
+            s = readTextByte(handle, b);
+        }
+        if (s != ReadStatus::OK) {
+            return AnchorReading::READ_FAILED;
+        }
+        if (b == TEXT_END_BYTE) {
+            break;  // a word without its payload: the section ends with it
+        }
+        uint8_t payload[ANCHOR_PAYLOAD_SIZE];
+        for (uint8_t& p : payload) {
+            if (readTextByte(handle, p, true) != ReadStatus::OK) {
+                return AnchorReading::READ_FAILED;
+            }
+        }
+        insertAnchor(word, length, payload);
+    }
+    // Move the data down behind the used index.
+    uint8_t* t = anchorTable.bytes;
+    const uint16_t indexBytes = loadU16(t);
+    std::memmove(t + SORTED_LIST_HEADER + indexBytes, t + anchorTable.dataStart, loadU16(t + 2));
+    anchorTable.dataStart = static_cast<uint16_t>(SORTED_LIST_HEADER + indexBytes);
+    return anchorCount() > 0 ? AnchorReading::DONE : AnchorReading::DAMAGED;
+}
+
+enum class MemoryLoad : uint8_t { LOADED, STAYS_ON_DISK, READ_FAILED };
+
+MemoryLoad loadIntoMemory() {
+    spellerFiles.loadedIntoMemory = false;
+    spellerFiles.memoryLength = 0;
+    const uint16_t handle = spellerFiles.dictionaryHandle;
+    uint32_t length = 0;
+    if (!seekFile(handle, 0, 2, length)) {
+        return MemoryLoad::READ_FAILED;
+    }
+    const uint32_t room = freeDictionaryParagraphs() * PARAGRAPH;
+    if (length / PARAGRAPH > freeDictionaryParagraphs() || length > room) {
+        return MemoryLoad::STAYS_ON_DISK;
+    }
+    showPrompt(LOADING_DICTIONARY_SCRIPT);
+    uint32_t position = 0;
+    if (!seekFile(handle, 0, 0, position)) {
+        return MemoryLoad::READ_FAILED;
+    }
+    // Blocks of 32,768 bytes until a read gives fewer (none, for a file whose
+    // length is a multiple of the block).
+    uint32_t loaded = 0;
+    for (;;) {
+        const uint32_t space = room - loaded;
+        const uint16_t want = static_cast<uint16_t>(space < LOAD_BLOCK_SIZE ? space : LOAD_BLOCK_SIZE);
+        (void)readBlock(handle, want, dictionaryMemory + loaded);
+        const uint16_t got = bytesTransferred <= want ? bytesTransferred : want;
+        loaded += got;
+        if (got < LOAD_BLOCK_SIZE) {
+            break;
+        }
+    }
+    // Fewer bytes than the file has means the reading failed on the way.
+    if (loaded != length) {
+        return MemoryLoad::READ_FAILED;
+    }
+    spellerFiles.loadedIntoMemory = true;
+    spellerFiles.memoryLength = loaded;
+    return MemoryLoad::LOADED;
+}
+
+// Decodes the whole stream from the first anchor and builds the finer
+// index, checking on the way that the stream is in strict ascending order
+// and that every anchor names a word of the stream with its own ordinal and
+// position. Any doubt leaves the index unused: lookups then scan as designed.
+void buildFineIndex() {
+    fineReady = false;
+    fineCount = 0;
+    Anchor first;
+    if (!anchorAt(1, first) || !startAt(first.word, first.length, first.ordinal, first.position)) {
+        return;
+    }
+    DictionaryCursor& c = dictionaryCursor;
+    c.lookupMode = false;
+    wordWasCut = false;
+    fineEntries[0] = FineEntry{c.word, c.ordinal, first.position};
+    fineCount = 1;
+    const uint16_t anchors = anchorCount();
+    unsigned nextAnchor = 2;
+    SpellerWord previous = c.word;
+    unsigned sinceEntry = 0;
+    for (;;) {
+        const uint16_t ordinalBefore = c.ordinal;
+        const ReadStatus s = decodeNextWord();
+        if (s == ReadStatus::FAILED) {
+            return;
+        }
+        if (s == ReadStatus::END) {
+            break;
+        }
+        if (wordWasCut || ordinalBefore == MAX_DICTIONARY_WORDS || compareWords(previous, c.word) != WordOrder::LESS) {
+            return;
+        }
+        Anchor a;
+        if (nextAnchor <= anchors && anchorAt(nextAnchor, a)) {
+            const WordOrder order = compareWords(a.word, a.length, c.word.letters, c.word.length);
+            if (order == WordOrder::LESS) {
+                return;  // an anchor the stream does not hold
+            }
+            if (order == WordOrder::EQUAL) {
+                if (a.ordinal != c.ordinal || a.position != c.dropPosition) {
+                    return;
+                }
+                ++nextAnchor;
+            }
+        }
+        if (++sinceEntry == FINE_STRIDE && fineCount < FINE_CAPACITY) {
+            fineEntries[fineCount++] = FineEntry{c.word, c.ordinal, c.dropPosition};
+            sinceEntry = 0;
+        }
+        previous = c.word;
+    }
+    fineReady = nextAnchor > anchors;
+}
+
+// The last fine entry whose word is not above the key, or -1.
+int fineEntryFor(const SpellerWord& key) {
+    int lo = 0;
+    int hi = static_cast<int>(fineCount) - 1;
+    int best = -1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        if (compareWords(fineEntries[mid].word, key) != WordOrder::GREATER) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return best;
+}
+
+LookupResult matchInAdditions(const SpellerWord& key) {
+    dictionaryCursor.scanState = ScanState::SWITCH_TO_ADDITIONS;
+    while (nextWord()) {
+        if (sameWord(dictionaryCursor.word, key)) {
+            return {true, WordSource::ADDITIONS, dictionaryCursor.ordinal};
+        }
+    }
+    return {false, WordSource::NONE, 0};
+}
+
+}  // namespace
+
+// ---- words ----
+
+SpellerWord spellerWord(std::string_view text) {
+    SpellerWord w;
+    w.length = static_cast<uint8_t>(text.size() < WORD_BUFFER_SIZE ? text.size() : WORD_BUFFER_SIZE);
+    std::memcpy(w.letters, text.data(), w.length);
+    return w;
+}
+
+std::string_view wordText(const SpellerWord& word) {
+    return {reinterpret_cast<const char*>(word.letters), word.length <= WORD_BUFFER_SIZE ? word.length : 0u};
+}
+
+WordOrder compareWords(const uint8_t* a, size_t aLength, const uint8_t* b, size_t bLength) {
+    const size_t n = aLength < bLength ? aLength : bLength;
+    const int c = n ? std::memcmp(a, b, n) : 0;
+    if (c != 0) {
+        return c < 0 ? WordOrder::LESS : WordOrder::GREATER;
+    }
+    if (aLength == bLength) {
+        return WordOrder::EQUAL;
+    }
+    return aLength < bLength ? WordOrder::LESS : WordOrder::GREATER;
+}
+
+WordOrder compareWords(const SpellerWord& a, const SpellerWord& b) {
+    return compareWords(a.letters, a.length, b.letters, b.length);
+}
+
+uint16_t anchorCount() { return anchorList().count(); }
+
+bool fineIndexReady() { return fineReady; }
+
+// ---- initialisation and reopening ----
+
+uint8_t initialiseSpeller() {
+    setSpellerColours(screenState.currentAttribute);
+    SpellerFiles& f = spellerFiles;
+    closeSpellerFile(f.dictionaryHandle);
+    closeSpellerFile(f.additionsHandle);
+    f.loadedIntoMemory = false;
+    f.initialisationFailed = true;
+    fineReady = false;
+    if (!openForReading(DICTIONARY_NAME, f.dictionaryHandle)) {
+        return 1;
+    }
+    (void)openForReading(ADDITIONS_NAME, f.additionsHandle);
+    if (!readHeader()) {
+        return 1;
+    }
+    const AnchorReading anchors = readAnchorSection();
+    if (anchors == AnchorReading::DAMAGED) {
+        return 1;
+    }
+    bool failed = anchors == AnchorReading::READ_FAILED;
+    if (!failed && !keepDictionaryOnDisk) {
+        failed = loadIntoMemory() == MemoryLoad::READ_FAILED;
+    }
+    if (failed) {
+        (void)reportCannotFindDictionary();
+        return 1;
+    }
+    buildFineIndex();
+    dictionaryCursor.scanState = ScanState::FINISHED;
+    f.initialisationFailed = false;
+    f.reopenFlags = 0;
+    return 0;
+}
+
+void markFilesForReopen(ReopenKind kind) {
+    SpellerFiles& f = spellerFiles;
+    if (kind == ReopenKind::AFTER_DOS_SHELL) {
+        f.reopenFlags |= REOPEN_DICT | REOPEN_UPDATE | REOPEN_THES;
+        if (f.loadedIntoMemory) {
+            f.reopenFlags |= RELOAD_MEMORY;
+        }
+    } else {
+        f.reopenFlags |= REOPEN_UPDATE | REOPEN_THES;
+        if (!f.loadedIntoMemory) {
+            f.reopenFlags |= REOPEN_DICT;
+        }
+    }
+}
+
+void reopenDictionaryIfNeeded() {
+    SpellerFiles& f = spellerFiles;
+    if (f.reopenFlags & REOPEN_DICT) {
+        closeSpellerFile(f.dictionaryHandle);
+        requireRead(openForReading(DICTIONARY_NAME, f.dictionaryHandle));
+        f.reopenFlags &= static_cast<uint8_t>(~REOPEN_DICT);
+    }
+    if (f.reopenFlags & RELOAD_MEMORY) {
+        requireRead(loadIntoMemory() != MemoryLoad::READ_FAILED);
+        f.reopenFlags &= static_cast<uint8_t>(~RELOAD_MEMORY);
+    }
+}
+
+void reopenAdditionsIfNeeded() {
+    SpellerFiles& f = spellerFiles;
+    if (f.reopenFlags & REOPEN_UPDATE) {
+        closeSpellerFile(f.additionsHandle);
+        (void)openForReading(ADDITIONS_NAME, f.additionsHandle);
+        f.reopenFlags &= static_cast<uint8_t>(~REOPEN_UPDATE);
+    }
+}
+
+// ---- reading ----
+
+void positionAtLetter(uint8_t letter) {
+    DictionaryCursor& c = dictionaryCursor;
+    const uint8_t l = letter & 0x7F;
+    c.lookupMode = false;
+    c.keyLetters[0] = l;
+    for (int i = 0; i < LETTER_SECTION_COUNT; ++i) {
+        if (dictionaryHeader.letters[i] == l) {
+            c.word.length = 0;
+            c.word.letters[0] = l;
+            c.dropPending = false;
+            c.scanState = ScanState::MAIN;
+            requireRead(startStream(dictionaryHeader.sectionStarts[i]));
+            return;
+        }
+    }
+    c.scanState = ScanState::SWITCH_TO_ADDITIONS;
+}
+
+void positionAtAnchor(const SpellerWord& key) {
+    beginLookup(key);
+    Anchor a;
+    if (!anchorAt(startAnchorFor(key), a)) {
+        dictionaryCursor.scanState = ScanState::SWITCH_TO_ADDITIONS;
+        return;
+    }
+    requireRead(startAt(a.word, a.length, a.ordinal, a.position));
+}
+
+bool nextStreamWord() {
+    const ReadStatus s = decodeNextWord();
+    requireRead(s != ReadStatus::FAILED);
+    return s == ReadStatus::OK;
+}
+
+bool nextWord() {
+    DictionaryCursor& c = dictionaryCursor;
+    for (;;) {
+        switch (c.scanState) {
+            case ScanState::MAIN:
+                if (nextStreamWord() && !(c.lookupMode && passedKeyGroup(c.word))) {
+                    return true;
+                }
+                c.scanState = ScanState::SWITCH_TO_ADDITIONS;
+                break;
+            case ScanState::SWITCH_TO_ADDITIONS:
+                c.scanState = ScanState::ADDITIONS;
+                reopenAdditionsIfNeeded();
+                if (spellerFiles.additionsHandle == NO_SPELLER_FILE) {
+                    c.scanState = ScanState::FINISHED;
+                    return false;
+                }
+                requireRead(seekSource(spellerFiles.additionsHandle, 0));
+                break;
+            case ScanState::ADDITIONS:
+                if (readAdditionsWord()) {
+                    return true;
+                }
+                c.scanState = ScanState::FINISHED;
+                return false;
+            case ScanState::FINISHED:
+            default:
+                return false;
+        }
+    }
+}
+
+bool readAdditionsWord() {
+    const uint16_t handle = spellerFiles.additionsHandle;
+    if (handle == NO_SPELLER_FILE) {
+        return false;
+    }
+    SpellerWord& w = dictionaryCursor.word;
+    for (;;) {
+        uint8_t b = 0;
+        ReadStatus s;
+        while ((s = readTextByte(handle, b)) == ReadStatus::OK && b < SEPARATOR_LIMIT && b != TEXT_END_BYTE) {
+        }
+        if (s == ReadStatus::END || b == TEXT_END_BYTE) {
+            return false;  // a file that just stops ends like one with 0x1A
+        }
+        unsigned length = 0;
+        while (s == ReadStatus::OK && b >= SEPARATOR_LIMIT) {
+            if (length < MAX_WORD_LETTERS) {
+                w.letters[length] = (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 'a' + 'A') : b;
+            }
+            ++length;
+            s = readTextByte(handle, b);
+        }
+        // A word too long for any key is no word: it is skipped, never cut short.
+        if (length <= MAX_WORD_LETTERS) {
+            w.length = static_cast<uint8_t>(length);
+            return true;
+        }
+    }
+}
+
+LookupResult lookupWordByScan(const SpellerWord& key) {
+    if (key.length == 1) {
+        return {true, WordSource::ONE_LETTER, 0};
+    }
+    if (key.length == 0 || key.length > MAX_WORD_LETTERS) {
+        return {false, WordSource::NONE, 0};
+    }
+    if (searchSortedWordList(commonWordList(), key.letters, key.length).found) {
+        return {true, WordSource::COMMON_WORD, 0};
+    }
+    positionAtAnchor(key);
+    DictionaryCursor& c = dictionaryCursor;
+    if (c.scanState == ScanState::MAIN && sameWord(c.word, key)) {
+        return {true, WordSource::MAIN_DICTIONARY, c.ordinal};
+    }
+    while (nextWord()) {
+        if (sameWord(c.word, key)) {
+            const bool main = c.scanState == ScanState::MAIN;
+            return {true, main ? WordSource::MAIN_DICTIONARY : WordSource::ADDITIONS, c.ordinal};
+        }
+    }
+    return {false, WordSource::NONE, 0};
+}
+
+LookupResult lookupWord(const SpellerWord& key) {
+    if (!fineReady || key.length < 2 || key.length > MAX_WORD_LETTERS) {
+        return lookupWordByScan(key);
+    }
+    if (searchSortedWordList(commonWordList(), key.letters, key.length).found) {
+        return {true, WordSource::COMMON_WORD, 0};
+    }
+    // The stream is sorted: start at the nearest entry not above the key and
+    // stop as soon as the stream passes the key.
+    beginLookup(key);
+    DictionaryCursor& c = dictionaryCursor;
+    const int e = fineEntryFor(key);
+    if (e >= 0) {
+        const FineEntry& entry = fineEntries[e];
+        requireRead(startAt(entry.word.letters, entry.word.length, entry.ordinal, entry.position));
+        WordOrder order = compareWords(c.word, key);
+        while (order == WordOrder::LESS && nextStreamWord()) {
+            order = compareWords(c.word, key);
+        }
+        if (order == WordOrder::EQUAL) {
+            return {true, WordSource::MAIN_DICTIONARY, c.ordinal};
+        }
+    }
+    return matchInAdditions(key);
+}
+
+bool wordForOrdinal(uint16_t n) {
+    DictionaryCursor& c = dictionaryCursor;
+    c.lookupMode = false;
+    c.scanState = ScanState::MAIN;
+    if (fineReady) {
+        unsigned lo = 0;
+        unsigned hi = fineCount;
+        while (hi - lo > 1) {
+            const unsigned mid = (lo + hi) / 2;
+            if (fineEntries[mid].ordinal <= n) {
+                lo = mid;
+            } else {
+                hi = mid;
+            }
+        }
+        const FineEntry& entry = fineEntries[lo];
+        requireRead(startAt(entry.word.letters, entry.word.length, entry.ordinal, entry.position));
+    } else {
+        // The anchor before n by a binary search over the ordinals.
+        unsigned lo = 1;
+        unsigned hi = anchorCount();
+        Anchor a;
+        while (lo <= hi) {
+            const unsigned mid = (lo + hi) / 2;
+            if (!anchorAt(mid, a) || a.ordinal == n) {
+                break;
+            }
+            if (n < a.ordinal) {
+                hi = mid - 1;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        if (!anchorAt(lo <= 2 ? 1 : lo - 1, a)) {
+            return false;
+        }
+        requireRead(startAt(a.word, a.length, a.ordinal, a.position));
+    }
+    while (c.ordinal < n) {
+        if (!nextStreamWord()) {
+            return false;
+        }
+    }
+    return c.ordinal == n;
+}
+
+void closeSpellerFiles() {
+    closeSpellerFile(spellerFiles.dictionaryHandle);
+    closeSpellerFile(spellerFiles.additionsHandle);
+}
+
+void resetDictionary() {
+    std::memset(&dictionaryHeader, 0, sizeof dictionaryHeader);
+    std::memset(&anchorTable, 0, sizeof anchorTable);
+    anchorTable.dataStart = SORTED_LIST_HEADER + ANCHOR_INDEX_CAPACITY;
+    dictionaryCursor = DictionaryCursor{};
+    dictionaryCursor.scanState = ScanState::FINISHED;
+    dictionaryCursor.nibblePhase = NIBBLE_FETCH;
+    spellerFiles = SpellerFiles{};
+    spellerFiles.initialisationFailed = true;
+    fineCount = 0;
+    fineReady = false;
+    wordWasCut = false;
+}
