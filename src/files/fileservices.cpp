@@ -107,6 +107,16 @@ bool createFile(const char* name) {
     return true;
 }
 
+bool createNewFile(const char* name) {
+    countCall();
+    currentHandle = NO_HANDLE;
+    createdName[0] = '\0';
+    uint16_t handle = 0;
+    if (!succeeded(host::createNewFile(name, true, handle))) return false;
+    currentHandle = handle;
+    return true;
+}
+
 bool closeHandle(uint16_t handle) {
     countCall();
     if (handle == NO_HANDLE) return true;

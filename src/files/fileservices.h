@@ -91,6 +91,9 @@ bool isReservedDeviceName(const char* name);
 // ---- the services: true on success; on failure fileError holds the code ----
 [[nodiscard]] bool openFile(const char* name);    // for reading and writing
 [[nodiscard]] bool createFile(const char* name);  // creates, or replaces on close
+// Creates a file that must not exist yet, readable by the owner only (the
+// rescue file); fileError host::DOS_FILE_EXISTS when the name is taken.
+[[nodiscard]] bool createNewFile(const char* name);
 // Closes currentHandle (nothing to do for NO_HANDLE). For a created file,
 // true means it is on disk under its name; false leaves the old file intact.
 [[nodiscard]] bool closeFile();

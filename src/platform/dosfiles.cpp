@@ -341,6 +341,7 @@ struct OpenHandle {
     std::string tempPath;
     std::string targetPath;
     bool failed = false;       // something written went wrong: never commit
+    bool syncOnClose = false;  // a new file written in place
 };
 OpenHandle handles[HANDLE_SLOTS];
 
@@ -831,12 +832,36 @@ DosError createFile(const char* name, uint16_t& handle) {
     return error;
 }
 
+DosError createNewFile(const char* name, bool ownerOnly, uint16_t& handle) {
+    Location where;
+    DosError error = locate(name, false, where);
+    if (error != DOS_OK) return error;
+    if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
+    if (!where.hostName.empty()) return DOS_FILE_EXISTS;
+    std::string path = joinPath(where.directory, lowerCase(where.dosName));
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+    if (fd < 0) return errno == EEXIST ? DOS_FILE_EXISTS : errnoToDos(errno, DOS_PATH_NOT_FOUND);
+    OpenHandle h;
+    h.fd = fd;
+    h.canWrite = true;
+    h.syncOnClose = true;
+    error = takeHandle(h, handle);
+    if (error != DOS_OK) {
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
+    return error;
+}
+
 DosError closeFile(uint16_t handle) {
     OpenHandle* h = handleFor(handle);
     if (h == nullptr) return DOS_INVALID_HANDLE;
     OpenHandle file = *h;
     *h = OpenHandle{};
-    if (!file.creating) return checkedClose(file.fd) == 0 ? DOS_OK : DOS_CRITICAL;
+    if (!file.creating) {
+        bool synced = !file.syncOnClose || (!file.failed && checkedFsync(file.fd) == 0);
+        return checkedClose(file.fd) == 0 && synced ? DOS_OK : DOS_CRITICAL;
+    }
     DosError error = DOS_OK;
     if (file.failed) {
         ::close(file.fd);

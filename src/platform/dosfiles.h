@@ -27,6 +27,7 @@ constexpr DosError DOS_INVALID_HANDLE = 6;
 constexpr DosError DOS_INVALID_DRIVE = 15;
 constexpr DosError DOS_NOT_SAME_DEVICE = 17;
 constexpr DosError DOS_NO_MORE_FILES = 18;
+constexpr DosError DOS_FILE_EXISTS = 80;
 // What the critical-error handler turns a hardware failure into: an
 // unreadable or write-protected disk, a full disk, a drive with no disk.
 constexpr DosError DOS_CRITICAL = 254;
@@ -89,6 +90,10 @@ DosError openFile(const char* name, uint8_t mode, uint16_t& handle);
 // DOS 3Ch: a new file gets a lower-case host name; an existing one (or the
 // file a symbolic link points to) is replaced when the handle closes.
 DosError createFile(const char* name, uint16_t& handle);
+// DOS 5Bh: creates a file that does not exist yet (DOS_FILE_EXISTS when it
+// does), written in place and flushed to disk on close. ownerOnly makes it
+// readable by the owner alone (rescue files).
+DosError createNewFile(const char* name, bool ownerOnly, uint16_t& handle);
 // DOS 3Eh. For a created file this is where it replaces the old one; a
 // failure here (or an earlier write failure) leaves the old file intact.
 DosError closeFile(uint16_t handle);

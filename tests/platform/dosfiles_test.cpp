@@ -403,6 +403,19 @@ TEST_F(DosFilesTest, AnAbandonedOrFailedCreateLeavesNothingNew) {
     EXPECT_EQ(hostNames(root), std::set<std::string>{"old.txt"});
 }
 
+TEST_F(DosFilesTest, ANewFileIsNeverCreatedOverAnOldOne) {
+    writeHostFile(root / "rescue.sav", "an earlier rescue");
+    uint16_t h = 0;
+    EXPECT_EQ(createNewFile("RESCUE.SAV", true, h), DOS_FILE_EXISTS);
+    ASSERT_EQ(createNewFile("RESCUE1.SAV", true, h), DOS_OK);
+    uint16_t n = 0;
+    ASSERT_EQ(writeFile(h, "text", 4, n), DOS_OK);
+    ASSERT_EQ(closeFile(h), DOS_OK);
+    EXPECT_EQ(readHostFile(root / "rescue1.sav"), "text");
+    EXPECT_EQ(fs::status(root / "rescue1.sav").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readHostFile(root / "rescue.sav"), "an earlier rescue");
+}
+
 TEST_F(DosFilesTest, FaultPlanReadsFromText) {
     FaultPlan p;
     parseFaultPlan("write=3,fsync=1,close=2,rename=4,space=600,bogus=9", p);
