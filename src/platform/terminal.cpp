@@ -524,7 +524,6 @@ Backend* createTerminalBackend(std::string& error) {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
     typeahead(-1);  // draw even while keys wait: they are read by us, not here
     leaveok(stdscr, FALSE);
     scrollok(stdscr, FALSE);
