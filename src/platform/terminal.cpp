@@ -514,7 +514,7 @@ Backend* createTerminalBackend(std::string& error) {
     installSignalHandlers();
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (!screen) {
-        error = std::string("qln: unknown terminal type \"") + term + "\"";
+        error = std::string("qln: cannot use the terminal type \"") + term + "\"";
         return nullptr;
     }
     set_term(screen);

@@ -475,10 +475,13 @@ def test_program(args, workdir, failures):
     docs = os.path.join(workdir, "docs")
     os.makedirs(docs)
     tmux = Tmux(workdir)
-    tmux.start("cd %s && %s" % (shell_quote(docs), shell_quote(args.qln)), env={"QLN_HOME": home})
-    lines = wait_for(lambda: tmux.lines()[3].startswith("\u250c") and tmux.lines())
+    tmux.start("cd %s && %s; echo qln ended with status $?; sleep 60" % (shell_quote(docs), shell_quote(args.qln)),
+               env={"QLN_HOME": home})
+    shown = wait_for(lambda: (tmux.lines()[3].startswith("\u250c") or "qln ended" in "".join(tmux.lines()))
+                     and tmux.lines())
+    lines = shown if shown and shown[3].startswith("\u250c") else None
     if not failures.check(bool(lines), "qln shows the text frame"):
-        print("\n".join(tmux.lines()))
+        print("\n".join(l.rstrip() for l in tmux.lines()).rstrip())
         tmux.kill()
         return
     check_frame(failures, lines, "qln start-up")
@@ -505,6 +508,8 @@ def main():
     parser.add_argument("--keyshow", required=True)
     parser.add_argument("--qln", required=True)
     args = parser.parse_args()
+    args.keyshow = os.path.abspath(args.keyshow)
+    args.qln = os.path.abspath(args.qln)
     if not shutil.which("tmux"):
         print("tmux is not installed: skipped")
         return SKIP
