@@ -127,6 +127,16 @@ void checkPendingSignals() {
     _exit(LOST_TERMINAL_STATUS);
 }
 
+void defaultSignalsForChild() {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);  // SIGKILL and SIGSTOP refuse: fine
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 bool takeResizeRequest() {
     const bool was = resizeRequested;
     resizeRequested = 0;

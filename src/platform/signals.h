@@ -34,6 +34,11 @@ void noteTerminalLost();
 // default actions.
 void setSignalsSuspended(bool suspended);
 
+// For a child process between fork and exec (the shell, a printer
+// command): every signal back to its default action and none blocked, so
+// the child does not inherit our ignored SIGPIPE. Async-signal-safe.
+void defaultSignalsForChild();
+
 // Back to a fresh program's state: no handler, no restorer, nothing pending.
 void resetSignals();
 

@@ -125,4 +125,16 @@ TEST(TerminalSignalsDeathTest, KeyboardSignalsOfTheShellAreNotOurs) {
         testing::KilledBySignal(SIGTERM), "^no stop;rescue;restored;$");
 }
 
+TEST(TerminalSignalsDeathTest, ChildProcessesStartWithDefaultSignals) {
+    // A command started from here must not inherit our ignored SIGPIPE.
+    EXPECT_EXIT(
+        {
+            setUp(rescue);
+            host::defaultSignalsForChild();
+            std::raise(SIGPIPE);
+            say("not reached;");
+        },
+        testing::KilledBySignal(SIGPIPE), "^$");
+}
+
 }  // namespace
