@@ -363,7 +363,7 @@ void TerminalBackend::refreshScreen() {
         if (noticeShown_) return;
         redrawAll();
         char notice[128];
-        std::snprintf(notice, sizeof notice, "%s (this one is %d x %d).", TERMINAL_TOO_SMALL_NOTICE, COLS, LINES);
+        std::snprintf(notice, sizeof notice, "%s; this terminal is %d x %d.", TERMINAL_TOO_SMALL_NOTICE, COLS, LINES);
         mvaddnstr(0, 0, notice, COLS);
         curs_set(0);
         cursorVisible_ = 0;

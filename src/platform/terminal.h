@@ -43,7 +43,7 @@ CellStyle cellStyle(uint8_t attribute, bool monochrome);
 
 // What the screen shows instead of the cells while the terminal is smaller
 // than 80 x 25.
-constexpr const char* TERMINAL_TOO_SMALL_NOTICE = "Quillon needs a terminal of at least 80 x 25";
+constexpr const char* TERMINAL_TOO_SMALL_NOTICE = "Quillon needs 80 x 25";
 
 // How often bulk output may bring the terminal up to date.
 constexpr unsigned SCREEN_REFRESH_MS = 15;

@@ -356,7 +356,7 @@ def test_screen(args, workdir, failures):
     wait_for(lambda: "last key 78 2D" in ks.tmux.lines()[20])
     ks.tmux.resize(60, 20)
     small = wait_for(lambda: "80 x 25" in ks.tmux.lines()[0] and ks.tmux.lines())
-    failures.check(bool(small), "a 60 x 20 terminal shows the notice")
+    failures.check(bool(small) and "60 x 20" in small[0], "a 60 x 20 terminal shows the notice with its size")
     if small:
         failures.check(all(l.strip() == "" for l in small[1:20]), "only the notice while too small")
     ks.tmux.resize(80, 25)
