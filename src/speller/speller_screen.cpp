@@ -1,5 +1,6 @@
 #include "speller/speller_screen.h"
 
+#include "menu/prompts.h"
 #include "platform/host.h"
 #include "platform/pckeys.h"
 #include "speller/speller_scripts.h"
@@ -63,29 +64,13 @@ void showBoxText(const uint8_t* text, size_t size, int row, int column, uint8_t 
     }
 }
 
-uint8_t waitEnterOrEsc() {
-    for (;;) {
-        while (!host::keyAvailable()) {
-            host::waitForInput();
-        }
-        const host::KeyStroke key = host::readKeyStroke();
-        if (key.scan == host::scan::ENTER && key.character == '\r') {
-            return 0;
-        }
-        if (key.scan == host::scan::ESC && key.character == 0x1B) {
-            return 1;
-        }
-        host::soundBell();
-    }
-}
-
 bool reportCannotFindDictionary() {
     for (int row = 0; row <= 2; ++row) {
         clearRow(row, spellerColours.normal);
     }
     showBoxText(CANNOT_FIND_DICTIONARY_TEXT, sizeof CANNOT_FIND_DICTIONARY_TEXT, 1, 0, spellerColours.normal);
     host::soundBell();
-    return waitEnterOrEsc() == 1;
+    return waitEnterOrEsc() == KEY_ESC;
 }
 
 void resetSpellerScreen() { spellerColours = SpellerColours{}; }

@@ -1,5 +1,4 @@
-// The speller's own screen conventions: its BoxText format, its colours, and
-// the plain Enter-or-Esc wait of its messages.
+// The speller's own screen conventions: its BoxText format and its colours.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +25,6 @@ void setSpellerColours(uint8_t attribute);
 // Writes BoxText from (row, column) with the given attribute as "normal".
 // Text that would leave the screen is clipped, never written elsewhere.
 void showBoxText(const uint8_t* text, size_t size, int row, int column, uint8_t attribute);
-
-// Waits for Enter (0) or Esc (1); every other key beeps.
-uint8_t waitEnterOrEsc();
 
 // The dictionary could not be read: shows the message on the second prompt
 // row, beeps, waits for Enter or Esc. True when the answer was Esc.

@@ -5,12 +5,22 @@
 #include <cstring>
 
 #include "document/buffer.h"
+#include "document/layout.h"
+// #include "document/writemode.h"
+#include "files/documentfiles.h"
+#include "files/fileservices.h"
+#include "menu/menu.h"
+#include "menu/prompts.h"
+#include "menu/status.h"
 #include "platform/dosfiles.h"
 #include "platform/host.h"
 #include "platform/terminal.h"
 #include "screen/keyboard.h"
 #include "screen/output.h"
+#include "screen/script.h"
+#include "screen/scripts.h"
 #include "settings/settings.h"
+#include "speller/dictionary.h"
 
 SystemInfo systemInfo;
 bool keepDictionaryOnDisk = false;
@@ -28,6 +38,8 @@ constexpr uint8_t MODEL_AT = 0xFC;
 constexpr unsigned PROGRAM_SIZE_KB = 64;
 
 }  // namespace
+
+[[noreturn]] static void cleanUpAndEnd(bool screenCleared);
 
 void resetStartup() {
     systemInfo = SystemInfo{};
@@ -79,7 +91,6 @@ static void readCommandLine(const std::string& tail) {
 }
 
 void startUp(const std::string& commandTail) {
-    resetDocument();
     systemInfo.dosMajorVersion = host::dosMajorVersion();
     if (systemInfo.dosMajorVersion >= 2) {
         systemInfo.savedDrive = host::currentDrive();
@@ -101,15 +112,105 @@ void startUp(const std::string& commandTail) {
         settings.monitorType = Choice::MONITOR_COLOUR_ADAPTER_MONO;
     setVideoMode();
     initScreen();
+
+    if (systemInfo.dosMajorVersion < 2) {
+        showScriptAt(DOS_VERSION_MESSAGE, 0, 0);
+        beep();
+        cleanUpAndEnd(false);
+    }
+    // The document memory: the large buffer on machines with more than
+    // 128 KB. It has to fit above the program; a smaller one is not tried.
+    const unsigned memoryKB = host::memorySizeKB();
+    const uint16_t capacity = memoryKB > LARGE_MEMORY_KB ? DOC_CAPACITY_LARGE : DOC_CAPACITY_SMALL;
+    if (PROGRAM_SIZE_KB * 1024u + capacity > memoryKB * 1024u) {
+        showScriptAt(NOT_ENOUGH_MEMORY_MESSAGE, 0, 0);
+        beep();
+        cleanUpAndEnd(false);
+    }
+    resetBufferRecords(capacity);
+    computeCursorShapes();
+    hideCursor();
+    textSaved = false;
+    rebreakAll();
+    drawTextFrame();
+    redrawWindow();
+    dictionaryState = initialiseSpeller();
+}
+
+// The menu turn of the main loop: the bar's help hint, then the selection
+// from startItem; Esc goes back to Write mode, anything else runs the item.
+static void menuTurn(MenuItem startItem) {
+    helpHintOnAndRedraw();
+    menuState.firstItem = 0;
+    menuState.lastItem = LAST_BAR_ITEM;
+    const MenuItem item = menuSelect(startItem);
+    if (lastKey == KEY_ESC) {
+        menuState.returnToWriteMode = true;
+        return;
+    }
+    runMenuItem(item);
 }
 
 void runMainLoop() {
     for (;;) {
-        (void)waitKeyAtCursor();
+        // runWriteMode();
+        menuState.firstItem = 0;
+        menuState.lastItem = LAST_BAR_ITEM;
+        // Keys typed ahead choose a bar item without the bar being drawn.
+        MenuItem direct = NO_ITEM;
+        if (const std::optional<KeyCode> key = pollKey()) {
+            if (*key == KEY_ENTER)
+                direct = 0;
+            else if ((direct = matchHotLetter(*key)) == NO_ITEM)
+                ungetKey(*key);
+        }
+        if (direct != NO_ITEM) {
+            menuState.currentItem = direct;
+            runMenuItem(direct);
+            menuState.currentItem = direct;
+        } else {
+            showMenuBar();
+            menuState.currentItem = 0;
+            menuTurn(0);
+        }
+        // A function that ended with Esc leaves the bar on the screen and the
+        // highlight on the item that was run.
+        while (!menuState.returnToWriteMode) menuTurn(menuState.currentItem);
     }
 }
 
-void quitProgram() { host::endProgram(0); }
+// The end of every run that started up: the screen cleared in light grey,
+// the start drive and directory back, an underline cursor on row 1.
+[[noreturn]] static void cleanUpAndEnd(bool screenCleared) {
+    if (screenCleared) {
+        if (screenState.screenType == COLOUR) host::setBorderColour(0);
+        screenState.currentAttribute = 0x07;
+        clearScreen();
+        returnToSavedDirectory();
+    }
+    settings.cursorShape = Choice::CURSOR_UNDERLINE;
+    computeCursorShapes();
+    showCursor();
+    placeCursorAt(1, 0);
+    host::endProgram(0);
+}
+
+void quitProgram() {
+    showScriptAtTop(QUIT_TITLE);
+    const bool warn = documentBuffer.textEnd > documentBuffer.textStart && !textSaved;
+    showMessage(warn ? DisplayScript(QUIT_UNSAVED_QUESTION) : QUIT_QUESTION);
+    switch (askYesNo()) {
+        case YesNoAnswer::YES:
+            cleanUpAndEnd(true);
+        case YesNoAnswer::NO:
+            menuState.returnToWriteMode = true;
+            return;
+        case YesNoAnswer::CANCEL:
+            showMenuBar();
+            menuState.returnToWriteMode = false;
+            return;
+    }
+}
 
 bool prepareHost(const std::string& driveA, std::string& error) {
     // A new home folder gets the defaults, but with the program and the

@@ -1,0 +1,400 @@
+#include "files/documentfiles.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "document/buffer.h"
+#include "document/cursor.h"
+#include "document/layout.h"
+#include "files/fileservices.h"
+#include "menu/menu.h"
+#include "screen/keyboard.h"
+#include "screen/output.h"
+#include "screen/scripts.h"
+
+bool textSaved = false;
+bool insertMode = false;
+uint16_t fileSize = 0;
+uint16_t bytesKept = 0;
+
+// ---- the scripts of Save and Retrieve ----
+namespace {
+
+namespace parts {
+constexpr auto REPLACE_OLD = scriptBytes(PH_REPLACE, PH_THE, OP_LITERAL, "OLD ", OP_TOKEN, PH_FILE, PH_YES_NO_MARK_END);
+constexpr auto SAME_NAME = scriptBytes(PH_A, PH_FILE, PH_WITH, PH_THE, OP_LITERAL, "SAME ", OP_TOKEN, PH_NAME,
+                                       OP_LITERAL, "EXISTS", OP_TOKEN, PH_PERIOD);
+}  // namespace parts
+
+constexpr auto SAVE_TITLE = scriptBytes(OP_INVERSE, PH_EMPTY, PH_SAVE, OP_INVERSE, PH_EMPTY, PH_PRESS, PH_ESC, PH_TO,
+                                        PH_LEAVE, scriptparts::CLEAR_TWO_ROWS, OP_END);
+constexpr auto RETRIEVE_TITLE = scriptBytes(OP_INVERSE, PH_EMPTY, PH_RETRIEVE, OP_INVERSE, PH_EMPTY, PH_PRESS, PH_ESC,
+                                            PH_TO, PH_LEAVE, scriptparts::CLEAR_TWO_ROWS, OP_END);
+constexpr auto NOTHING_TO_SAVE_ERROR = scriptBytes(PH_NO, PH_TEXT, PH_TO, PH_SAVE, PH_PERIOD_MARK_END);
+constexpr auto SAVE_WHOLE_QUESTION = scriptBytes(PH_SAVE, PH_ALL, PH_OF, PH_THE, PH_TEXT, PH_YES_NO_MARK_END);
+constexpr auto PART_START_PROMPT = scriptBytes(PH_PUT, PH_THE, PH_CURSOR, PH_ON, PH_THE, PH_FIRST, PH_CHARACTER,
+                                               PH_TO, PH_SAVE, PH_COMMA_THEN_PRESS_ENTER_END);
+constexpr auto PART_END_PROMPT = scriptBytes(PH_PUT, PH_THE, PH_CURSOR, PH_ON, PH_THE, PH_LAST, PH_CHARACTER, PH_TO,
+                                             PH_SAVE, PH_COMMA_THEN_PRESS_ENTER_END);
+// "SAVE UNDER THE NAME " + the name + " (Y/N)?": two halves around the name.
+constexpr auto CURRENT_NAME_HEAD = scriptBytes(PH_SAVE, PH_UNDER, PH_THE, PH_NAME, OP_CLEAR_EOL, OP_END);
+constexpr auto CURRENT_NAME_TAIL = scriptBytes(PH_EMPTY, PH_YES_NO_MARK_END);
+constexpr auto LOOK_AT_CATALOG_QUESTION =
+    scriptBytes(OP_LITERAL, "LOOK ", OP_TOKEN, PH_AT, PH_THE, PH_CATALOG, PH_FIRST, PH_YES_NO_MARK_END);
+constexpr auto FILE_NAME_PROMPT = scriptBytes(PH_TYPE, PH_THE, PH_NAME, PH_OF, PH_THE, PH_FILE, PH_COMMA,
+                                              PH_THEN_PRESS, PH_ENTER_KEY, PH_COLON, OP_MARK, OP_CLEAR_EOL, OP_END);
+constexpr auto REPLACE_LONG_QUESTION = scriptBytes(parts::SAME_NAME, parts::REPLACE_OLD);
+constexpr DisplayScript REPLACE_SHORT_QUESTION = DisplayScript(REPLACE_LONG_QUESTION).startingAt(parts::SAME_NAME.size());
+constexpr auto SAVED_MESSAGE = scriptBytes(PH_YOUR, PH_TEXT, PH_IS, PH_SAVED, PH_PERIOD, OP_CLEAR_EOL, OP_END);
+constexpr auto TOO_LARGE_FOR_DISK_ERROR =
+    scriptBytes(PH_TEXT, OP_LITERAL, "TOO LARGE ", OP_TOKEN, PH_FOR, PH_THE, PH_DISK, PH_PERIOD_MARK_END);
+constexpr auto TOO_LARGE_TO_RETRIEVE_ERROR =
+    scriptBytes(PH_FILE, OP_LITERAL, "TOO LARGE ", OP_TOKEN, PH_TO, PH_RETRIEVE, PH_PERIOD_MARK_END);
+constexpr auto REPLACE_TEXT_QUESTION =
+    scriptBytes(PH_REPLACE, PH_THE, PH_TEXT, PH_IN, PH_MEMORY, PH_YES_NO_MARK_END);
+constexpr auto REPLACE_UNSAVED_QUESTION =
+    scriptBytes(scriptparts::UNSAVED_SENTENCE, PH_REPLACE, OP_LITERAL, "IT ", OP_TOKEN, PH_YES_NO_MARK_END);
+
+constexpr MessageTableEntry DOCUMENT_FILE_SCRIPTS[] = {
+    {"SAVE_TITLE", SAVE_TITLE, 0, 0, 1, 0},
+    {"RETRIEVE_TITLE", RETRIEVE_TITLE, 0, 0, 1, 0},
+    {"NOTHING_TO_SAVE_ERROR", NOTHING_TO_SAVE_ERROR, 2, 0, 2, ROLE_SETS_MARK | ROLE_ERROR},
+    {"SAVE_WHOLE_QUESTION", SAVE_WHOLE_QUESTION, 1, 0, 1, ROLE_SETS_MARK},
+    {"PART_START_PROMPT", PART_START_PROMPT, 2, 0, 2, ROLE_SETS_MARK},
+    {"PART_END_PROMPT", PART_END_PROMPT, 2, 0, 2, ROLE_SETS_MARK},
+    {"CURRENT_NAME_HEAD", CURRENT_NAME_HEAD, 2, 0, 2, 0},
+    {"CURRENT_NAME_TAIL", CURRENT_NAME_TAIL, 2, 32, 2, ROLE_SETS_MARK},
+    {"LOOK_AT_CATALOG_QUESTION", LOOK_AT_CATALOG_QUESTION, 1, 0, 1, ROLE_SETS_MARK},
+    {"FILE_NAME_PROMPT", FILE_NAME_PROMPT, 2, 0, 2, ROLE_SETS_MARK},
+    {"REPLACE_LONG_QUESTION", REPLACE_LONG_QUESTION, 1, 0, 1, ROLE_SETS_MARK},
+    {"REPLACE_SHORT_QUESTION", REPLACE_SHORT_QUESTION, 2, 0, 2, ROLE_SETS_MARK},
+    {"SAVED_MESSAGE", SAVED_MESSAGE, 1, 0, 1, 0},
+    {"TOO_LARGE_FOR_DISK_ERROR", TOO_LARGE_FOR_DISK_ERROR, 2, 0, 2, ROLE_SETS_MARK | ROLE_ERROR},
+    {"TOO_LARGE_TO_RETRIEVE_ERROR", TOO_LARGE_TO_RETRIEVE_ERROR, 2, 0, 2, ROLE_SETS_MARK | ROLE_ERROR},
+    {"REPLACE_TEXT_QUESTION", REPLACE_TEXT_QUESTION, 1, 0, 1, ROLE_SETS_MARK},
+    {"REPLACE_UNSAVED_QUESTION", REPLACE_UNSAVED_QUESTION, 1, 0, 1, ROLE_SETS_MARK},
+};
+static_assert(firstBrokenScript(DOCUMENT_FILE_SCRIPTS) == -1, "a document-file script breaks the table's rules");
+
+// A saved short document stays on the message line this long, to be read.
+constexpr unsigned SAVED_PAUSE_MS = 600;
+constexpr uint16_t SAVED_PAUSE_LIMIT = 8192;
+
+DocumentBuffer& doc = documentBuffer;
+
+bool documentEmpty() { return doc.textEnd <= doc.textStart; }
+
+void relayOutAndRedraw() {
+    rebreakAll();
+    locateCursor(doc.cursor);
+    redrawWindow();
+}
+
+// Lets the user move the cursor and press Enter on a character; false on Esc.
+bool pickPosition(DisplayScript prompt, uint16_t& pos) {
+    showPrompt(prompt);
+    for (;;) {
+        const KeyCode key = waitKeyAtCursor();
+        if (key == KEY_ESC) return false;
+        if (key == KEY_ENTER) {
+            pos = doc.cursor;
+            return true;
+        }
+        const CursorKeyLookup move = cursorKeyIndex(key);
+        if (move.found)
+            moveCursor(move.index);
+        else
+            beep();
+    }
+}
+
+// The name question of Save, when the document has a name: YES, NO or CANCEL.
+YesNoAnswer askCurrentName() {
+    showPrompt(CURRENT_NAME_HEAD);
+    gotoRowCol(PROMPT_ROW, static_cast<uint8_t>(measureScript(CURRENT_NAME_HEAD).column));
+    putString(currentDocumentName.text);
+    showScriptHere(CURRENT_NAME_TAIL);
+    return askYesNo();
+}
+
+enum class Step { CHOOSE_NAME, CHECK_NAME, END };
+
+}  // namespace
+
+YesNoAnswer chooseFileName(bool forSave) {
+    showMessage(LOOK_AT_CATALOG_QUESTION);
+    const YesNoAnswer look = askYesNo();
+    if (look == YesNoAnswer::CANCEL) return look;
+    // The catalog comes with its own function; until a name can be picked
+    // there, the name is typed.
+    (void)forSave;
+    clearRegion(MESSAGE_ROW, 0, MESSAGE_ROW, LAST_COLUMN);
+    showPrompt(FILE_NAME_PROMPT);
+    gotoMark();
+    enteredName.text[0] = '\0';
+    return enterFileName(enteredName) == KEY_ESC ? YesNoAnswer::CANCEL : YesNoAnswer::YES;
+}
+
+void saveDocument() {
+    showScriptAtTop(SAVE_TITLE);
+    if (documentEmpty()) {
+        (void)showError(NOTHING_TO_SAVE_ERROR);
+        finishMenuFunction();
+        return;
+    }
+    showMessage(SAVE_WHOLE_QUESTION);
+    const YesNoAnswer whole = askYesNo();
+    if (whole == YesNoAnswer::CANCEL) {
+        finishMenuFunction();
+        return;
+    }
+    if (whole == YesNoAnswer::NO) {
+        uint16_t first = 0, last = 0;
+        if (!pickPosition(PART_START_PROMPT, first) || !pickPosition(PART_END_PROMPT, last)) {
+            finishMenuFunction();
+            return;
+        }
+        // An end marked before the start: the two marks are the two ends.
+        if (last < first) std::swap(first, last);
+        if (last >= doc.textEnd) last = static_cast<uint16_t>(doc.textEnd - 1);
+        narrowDocument(first, last);
+    }
+
+    bool typedName = false;
+    bool relayout = false;
+    Step step = Step::CHECK_NAME;
+    if (documentHasName) {
+        const YesNoAnswer current = askCurrentName();
+        if (current == YesNoAnswer::CANCEL) step = Step::END;
+        if (current == YesNoAnswer::NO) step = Step::CHOOSE_NAME;
+    } else {
+        step = Step::CHOOSE_NAME;
+    }
+    while (step != Step::END) {
+        if (step == Step::CHOOSE_NAME) {
+            if (chooseFileName(true) == YesNoAnswer::CANCEL) break;
+            // The typed name is the document's name from now on, saved or not.
+            std::memcpy(currentDocumentName.text, enteredName.text, sizeof currentDocumentName.text);
+            documentHasName = true;
+            typedName = true;
+        }
+        step = Step::CHOOSE_NAME;
+        if (!goToDocumentDirectory()) {
+            relayout = true;
+            if (!showError(DISK_ERROR) && lastKey == KEY_ESC) break;
+            continue;
+        }
+        if (findFirstFile(currentDocumentName.text)) {
+            tone();
+            if (typedName)
+                showMessage(REPLACE_LONG_QUESTION);
+            else
+                showPrompt(REPLACE_SHORT_QUESTION);
+            const YesNoAnswer replace = askYesNo();
+            if (replace == YesNoAnswer::CANCEL) break;
+            if (replace == YesNoAnswer::NO) {
+                redrawWindow();
+                continue;
+            }
+        } else if (fileError == FILE_ERR_CRITICAL) {
+            relayout = true;
+            (void)showError(DISK_ERROR);
+            if (lastKey == KEY_ESC) break;
+            continue;
+        }
+        // Soft breaks are written as spaces; the layout puts them back.
+        for (uint16_t p = doc.textStart; p < doc.textEnd; ++p)
+            if (docByte(p) == SOFT_BREAK) setDocByte(p, SPACE_BYTE);
+        relayout = true;
+        if (!createFile(currentDocumentName.text)) {
+            (void)showError(DISK_ERROR);
+            if (lastKey == KEY_ESC) break;
+            continue;
+        }
+        const uint16_t length = static_cast<uint16_t>(doc.textEnd - doc.textStart);
+        // A failed write or close leaves the old file exactly as it was: the
+        // new version is dropped instead of being left half written.
+        if (!writeBlock(currentHandle, length, &doc.bytes[doc.textStart])) {
+            abandonFile();
+            (void)showError(TOO_LARGE_FOR_DISK_ERROR);
+            break;
+        }
+        if (!closeFile()) {
+            (void)showError(TOO_LARGE_FOR_DISK_ERROR);
+            break;
+        }
+        showMessage(SAVED_MESSAGE);
+        if (doc.textEnd < SAVED_PAUSE_LIMIT) host::pauseMilliseconds(SAVED_PAUSE_MS);
+        // Only a save of the whole text makes it saved: after saving a part,
+        // Quit must still warn about the rest.
+        if (!doc.narrowed) textSaved = true;
+        break;
+    }
+    restoreDocument();
+    if (relayout) relayOutAndRedraw();
+    finishMenuFunction();
+}
+
+uint16_t cleanLoadedText(uint8_t* bytes, uint16_t count, uint8_t byteBefore) {
+    bool inCodes = false;
+    uint16_t out = 0;
+    uint8_t previous = byteBefore;
+    for (uint16_t i = 0; i < count; ++i) {
+        uint8_t b = bytes[i];
+        if (inCodes) {
+            if (b == PRINTER_CODE_END) inCodes = false;
+        } else if (b == 0x0A) {
+            // A line feed after a carriage return is dropped (DOS line
+            // ends); alone it ends a paragraph, as in a Unix text file.
+            if (previous == PARA_END) continue;
+            b = PARA_END;
+        } else if (b == PRINTER_CODE_START) {
+            inCodes = true;
+        } else if (b < 0x20) {
+            if (b != PARA_END) b = SPACE_BYTE;
+        } else if (b == 0x7F || b == 0xA6 || b == 0xA7 || (b >= 0xA9 && b <= 0xAC) || (b >= 0xB0 && b <= GAP_MARK) ||
+                   b >= 0xFD) {
+            b = SPACE_BYTE;
+        }
+        bytes[out++] = b;
+        previous = b;
+    }
+    while (out > 0 && bytes[out - 1] == SPACE_BYTE) --out;
+    return out;
+}
+
+void retrieveDocument() {
+    for (;;) {
+        showScriptAtTop(RETRIEVE_TITLE);
+        insertMode = false;
+        if (!documentEmpty()) {
+            showMessage(REPLACE_TEXT_QUESTION);
+            YesNoAnswer replace = askYesNo();
+            if (replace == YesNoAnswer::YES && !textSaved) {
+                showMessage(REPLACE_UNSAVED_QUESTION);
+                replace = askYesNo();
+            }
+            if (replace == YesNoAnswer::CANCEL) {
+                finishMenuFunction();
+                return;
+            }
+            insertMode = replace == YesNoAnswer::NO;
+        }
+        bool restart = false;
+        for (;;) {
+            if (chooseFileName(false) == YesNoAnswer::CANCEL) {
+                finishMenuFunction();
+                return;
+            }
+            if (!goToDocumentDirectory() || !findFirstFile(enteredName.text)) {
+                (void)showError(fileErrorMessage(fileError));
+                if (lastKey == KEY_ESC) {
+                    finishMenuFunction();
+                    return;
+                }
+                continue;
+            }
+            const uint32_t size = findArea.size();
+            const uint32_t base = insertMode ? doc.textEnd : doc.textStart;
+            if (size >= 65536u || base + size + 2 > doc.capacity) {
+                (void)showError(TOO_LARGE_TO_RETRIEVE_ERROR);
+            } else if (size == 0) {
+                (void)showError(DISK_ERROR);
+            } else {
+                fileSize = static_cast<uint16_t>(size);
+                break;
+            }
+            if (lastKey == KEY_ESC) {
+                finishMenuFunction();
+                return;
+            }
+        }
+        if (!insertMode) resetDocument();
+        const uint16_t at = doc.cursor;
+        const uint16_t oldEnd = doc.textEnd;
+        openRoom(at, oldEnd, fileSize);
+        doc.textEnd = static_cast<uint16_t>(oldEnd + fileSize);
+        const bool loaded = openFile(enteredName.text) && readBlock(currentHandle, fileSize, &doc.bytes[at]);
+        (void)closeFile();
+        if (!loaded) {
+            closeRoom(static_cast<uint16_t>(at + fileSize), doc.textEnd, fileSize);
+            doc.textEnd = oldEnd;
+            relayOutAndRedraw();
+            (void)showError(DISK_ERROR);
+            if (lastKey == KEY_ESC) {
+                finishMenuFunction();
+                return;
+            }
+            restart = true;
+        }
+        if (restart) continue;
+        const uint8_t before = at > doc.textStart ? docByte(static_cast<uint16_t>(at - 1)) : uint8_t{PARA_END};
+        bytesKept = cleanLoadedText(&doc.bytes[at], fileSize, before);
+        const uint16_t dropped = static_cast<uint16_t>(fileSize - bytesKept);
+        closeRoom(static_cast<uint16_t>(at + fileSize), doc.textEnd, dropped);
+        doc.textEnd = static_cast<uint16_t>(doc.textEnd - dropped);
+        textSaved = false;
+        if (!insertMode) {
+            textSaved = true;
+            std::memcpy(currentDocumentName.text, enteredName.text, sizeof currentDocumentName.text);
+            documentHasName = true;
+        }
+        (void)repairMarks(RepairHow::DELETE);
+        doc.cursor = at;
+        relayOutAndRedraw();
+        finishMenuFunction();
+        return;
+    }
+}
+
+void writeRescueFile() {
+    static bool written = false;
+    if (written || textSaved || documentEmpty()) return;
+    written = true;
+    if (doc.gapOpen) closeGap();
+    if (doc.narrowed) restoreDocument();
+    // The rescue copy is in the document file format: soft breaks as spaces.
+    for (uint16_t p = doc.textStart; p < doc.textEnd; ++p)
+        if (docByte(p) == SOFT_BREAK) setDocByte(p, SPACE_BYTE);
+    char stem[9] = "RESCUE";
+    if (documentHasName) {
+        size_t n = 0;
+        while (n < 8 && currentDocumentName.text[n] && currentDocumentName.text[n] != '.') {
+            stem[n] = currentDocumentName.text[n];
+            ++n;
+        }
+        stem[n] = '\0';
+    }
+    const uint16_t length = static_cast<uint16_t>(doc.textEnd - doc.textStart);
+    for (int place = 0; place < 2; ++place) {
+        const bool there = place == 0 ? goToDocumentDirectory() : (returnToSavedDirectory(), true);
+        if (!there) continue;
+        for (int number = 0; number < 100; ++number) {
+            // A numbered name keeps within eight characters before the dot.
+            char name[24];
+            const int digits = number == 0 ? 0 : number < 10 ? 1 : 2;
+            if (number == 0)
+                std::snprintf(name, sizeof name, "%.8s.SAV", stem);
+            else
+                std::snprintf(name, sizeof name, "%.*s%d.SAV", 8 - digits, stem, number);
+            if (!createNewFile(name)) {
+                if (fileError == host::DOS_FILE_EXISTS) continue;
+                break;  // this directory cannot take it: try the next place
+            }
+            const bool ok = writeBlock(currentHandle, length, &doc.bytes[doc.textStart]);
+            if (!ok) {
+                abandonFile();
+                break;
+            }
+            if (closeFile()) return;
+            break;
+        }
+    }
+}
+
+void resetDocumentFiles() {
+    textSaved = false;
+    insertMode = false;
+    fileSize = 0;
+    bytesKept = 0;
+}

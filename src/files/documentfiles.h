@@ -1,0 +1,44 @@
+// Document files: Save (the whole document or a marked part) and Retrieve
+// (replacing the text or inserted at the cursor), the choice of a file name,
+// whether the text in memory is saved, and the rescue file written when the
+// program is ended with unsaved text.
+//
+// A document file is the text byte for byte with every soft break written as
+// a space; there is no header. Plain text files are cleaned up on the way in.
+#pragma once
+#include <cstdint>
+
+#include "menu/prompts.h"
+
+// True when the text in memory is what was last saved or retrieved whole.
+extern bool textSaved;
+// Retrieve: insert the file at the cursor (true) or replace the text.
+extern bool insertMode;
+// The size found on disk, and what remained after the clean-up.
+extern uint16_t fileSize;
+extern uint16_t bytesKept;
+
+// The menu functions (items 6 and 7).
+void saveDocument();
+void retrieveDocument();
+
+// Asks whether to look at the catalog first; Yes shows it (for picking, or
+// for viewing only when saving, after which the name is typed all the same),
+// No asks for the name. The name ends up in enteredName. CANCEL on Esc.
+YesNoAnswer chooseFileName(bool forSave);
+
+// Cleans loaded bytes in place, as Retrieve does with a file: foreign bytes
+// become spaces (control characters stay inside printer codes), line feeds
+// are dropped after a carriage return and end a paragraph elsewhere, except
+// inside printer codes, where everything stays; trailing spaces are cut.
+// Gives the number of bytes kept.
+uint16_t cleanLoadedText(uint8_t* bytes, uint16_t count, uint8_t byteBefore);
+
+// Writes the document in the document file format to a new rescue file
+// (NAME.SAV, or RESCUE.SAV; numbered when taken; in the documents directory,
+// else the program's home). Nothing when the text is saved or empty. Safe to
+// call once while the program is being ended.
+void writeRescueFile();
+
+// A fresh program's records of this file.
+void resetDocumentFiles();
