@@ -269,6 +269,9 @@ int runQuillon(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    // A hang-up, SIGTERM, a lost terminal or a crash with unsaved text
+    // leaves the document in a rescue file.
+    host::setRescueHandler(writeRescueFile);
     if (!host::startTerminal(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
