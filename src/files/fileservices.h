@@ -134,10 +134,6 @@ uint8_t settingDrive(const DirectorySetting& setting, uint8_t baseCode);
 // writes it into the scripts that show it (setDocumentsDriveLetter).
 char documentsDriveLetter();
 
-// The used share of a drive (0 = A) in percent, as DOS 36h counts it;
-// false when the drive gives no usable counts.
-[[nodiscard]] bool diskUsedPercent(uint8_t drive, uint8_t& percent);
-
 // The message for a failed find, delete or rename: the disk-error message
 // for FILE_ERR_CRITICAL, the file-error message for any other code.
 DisplayScript fileErrorMessage(FileError error);
@@ -153,9 +149,7 @@ uint8_t enterFileName(FileNameBuffer& buffer);
 // ended it: Enter, Esc, Up, Down, PgUp or PgDn; the edits stay either way.
 constexpr uint8_t PATH_PADDING = '_';
 uint8_t enterPath(char* path);
-// At the given row: a rule of 80 line characters with the disk-usage note of
-// the documents drive over its start.
-void showDiskUsage(uint8_t row);
+// showDiskUsage is in menu/disk_usage.h.
 
 // Puts the file records back as a fresh program has them (closing what is open).
 void resetFiles();

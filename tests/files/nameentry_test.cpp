@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/fileservices.h"
+#include "menu/disk_usage.h"
 #include "platform/backend.h"
 #include "platform/dosfiles.h"
 #include "platform/headless.h"
