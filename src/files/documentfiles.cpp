@@ -238,15 +238,21 @@ void saveDocument() {
 uint16_t cleanLoadedText(uint8_t* bytes, uint16_t count, uint8_t byteBefore) {
     bool inCodes = false;
     uint16_t out = 0;
+    // The byte before in the file as it was: a line feed that ended a
+    // paragraph of its own does not make the next one a DOS line end.
     uint8_t previous = byteBefore;
     for (uint16_t i = 0; i < count; ++i) {
-        uint8_t b = bytes[i];
+        const uint8_t original = bytes[i];
+        uint8_t b = original;
         if (inCodes) {
             if (b == PRINTER_CODE_END) inCodes = false;
         } else if (b == 0x0A) {
             // A line feed after a carriage return is dropped (DOS line
             // ends); alone it ends a paragraph, as in a Unix text file.
-            if (previous == PARA_END) continue;
+            if (previous == PARA_END) {
+                previous = original;
+                continue;
+            }
             b = PARA_END;
         } else if (b == PRINTER_CODE_START) {
             inCodes = true;
@@ -257,7 +263,7 @@ uint16_t cleanLoadedText(uint8_t* bytes, uint16_t count, uint8_t byteBefore) {
             b = SPACE_BYTE;
         }
         bytes[out++] = b;
-        previous = b;
+        previous = original;
     }
     while (out > 0 && bytes[out - 1] == SPACE_BYTE) --out;
     return out;
