@@ -150,6 +150,9 @@ uint8_t enterFileName(FileNameBuffer& buffer);
 constexpr uint8_t PATH_PADDING = '_';
 uint8_t enterPath(char* path);
 // showDiskUsage is in menu/disk_usage.h.
+// Makes sure QLN.EXE is in the program directory, asking for the program
+// disk until it is (true) or the user gives up with Esc (false).
+[[nodiscard]] bool findProgramFile();
 
 // Puts the file records back as a fresh program has them (closing what is open).
 void resetFiles();

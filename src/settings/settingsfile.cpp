@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "files/fileservices.h"
+#include "menu/prompts.h"
+#include "screen/scripts.h"
 #include "settings/settings.h"
 
 namespace {
@@ -98,4 +100,14 @@ bool writeSettingsFile() {
 bool writeKeyTextsFile() {
     if (!goToProgramDirectory()) return false;
     return writeWholeFile(KEYS_FILE_NAME, KEYS_FILE_SIZE, &keyTexts);
+}
+
+bool saveSettings() {
+    if (writeSettingsFile()) return true;
+    return showError(DISK_ERROR);
+}
+
+bool saveKeyTexts() {
+    if (writeKeyTextsFile()) return true;
+    return showError(DISK_ERROR);
 }
