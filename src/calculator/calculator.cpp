@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "calculator/calc_scripts.h"
+#include "menu/status.h"
 #include "platform/host.h"
 #include "screen/keyboard.h"
 #include "screen/output.h"
@@ -272,15 +273,7 @@ void endWithEnter() {
     queueResult(text);
 }
 
-}  // namespace
-
-void runCalculator(uint8_t cursorScreenColumn) {
-    CalculatorState& s = calculatorState;
-    s.boxColumn = cursorScreenColumn >= CALC_CURSOR_RIGHT_HALF ? CALC_BOX_COLUMN_LEFT : CALC_BOX_COLUMN_RIGHT;
-    attrNormal();
-    drawBox(CALC_BOX_TOP, s.boxColumn, CALC_BOX_BOTTOM, boxColumnAt(CALC_BOX_RIGHT), BOX_DOUBLE);
-    resetNumbers();
-    showEmptyDisplay();
+void runCalculatorLoop() {
     for (;;) {
         showModeCharacter();
         drawKeypad();
@@ -299,6 +292,20 @@ void runCalculator(uint8_t cursorScreenColumn) {
         flashKey(*pressed);
         actOnKey(pressed->character);
     }
+}
+}  // namespace
+
+void runCalculator(uint8_t cursorScreenColumn) {
+    CalculatorState& s = calculatorState;
+    // The status line's help hint does not apply while the calculator is open.
+    helpHintOffAndRedraw();
+    s.boxColumn = cursorScreenColumn >= CALC_CURSOR_RIGHT_HALF ? CALC_BOX_COLUMN_LEFT : CALC_BOX_COLUMN_RIGHT;
+    attrNormal();
+    drawBox(CALC_BOX_TOP, s.boxColumn, CALC_BOX_BOTTOM, boxColumnAt(CALC_BOX_RIGHT), BOX_DOUBLE);
+    resetNumbers();
+    showEmptyDisplay();
+    runCalculatorLoop();
+    helpHintOnAndRedraw();
 }
 
 void resetCalculator() {

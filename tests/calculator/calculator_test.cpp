@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless.h"
+#include "menu/status.h"
 #include "screen/keyboard.h"
 #include "screen/output.h"
 #include "settings/settings.h"
@@ -22,9 +23,11 @@ class PauseRecorder : public host::HeadlessBackend {
 public:
     void pauseMilliseconds(unsigned ms) override {
         duringPauses.push_back(snapshot());
+        helpHintDuringPauses.push_back(statusLine.helpHintOn);
         HeadlessBackend::pauseMilliseconds(ms);
     }
     std::vector<host::ScreenSnapshot> duringPauses;
+    std::vector<bool> helpHintDuringPauses;
 };
 
 class CalculatorTest : public ::testing::Test {
@@ -35,6 +38,7 @@ protected:
         resetStartup();
         resetScreen();
         resetKeyboard();
+        resetStatusLine();
         resetCalculator();
         setVideoMode();
         initScreen();
@@ -241,6 +245,9 @@ TEST_F(CalculatorTest, PressedKeyFlashesOnTheKeypad) {
                 }
             }
     }
+    // The status line's help hint is off while the calculator runs.
+    EXPECT_EQ(backend.helpHintDuringPauses, std::vector<bool>(CALC_KEY_COUNT, false));
+    EXPECT_TRUE(statusLine.helpHintOn);
     // A key the calculator does not have only beeps.
     backend.duringPauses.clear();
     unsigned bellsBefore = backend.bells();
