@@ -6,42 +6,24 @@
 #include <string>
 
 #include "files/fileservices.h"
+#include "files/headless_screen.h"
 #include "menu/disk_usage.h"
-#include "platform/backend.h"
 #include "platform/dosfiles.h"
-#include "platform/headless.h"
-#include "screen/keyboard.h"
-#include "screen/output.h"
 #include "screen/scripts.h"
 #include "settings/settings.h"
 #include "startup/startup.h"
-#include "support/keyscript.h"
 
 namespace {
 
-class EntryTest : public ::testing::Test {
+class EntryTest : public ::testing::Test, protected testsupport::HeadlessScreen {
 protected:
     void SetUp() override {
-        host::useBackend(&backend);
         resetSettings();
         resetStartup();
-        resetScreen();
-        resetKeyboard();
         resetFiles();
-        setVideoMode();
-        initScreen();
-        computeCursorShapes();
+        start();
     }
-    void TearDown() override { host::useBackend(nullptr); }
-
-    void type(const std::string& script) {
-        std::string error;
-        testsupport::pushScript(backend, testsupport::parseKeyScript(script, &error));
-        ASSERT_EQ(error, "");
-    }
-    std::string row(int r) const { return backend.snapshot().rowText(r); }
-
-    host::HeadlessBackend backend;
+    void TearDown() override { stop(); }
 };
 
 TEST_F(EntryTest, FileNamesFollowTheTypingRules) {

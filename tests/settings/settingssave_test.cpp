@@ -5,44 +5,26 @@
 #include <string>
 
 #include "files/fileservices.h"
+#include "files/headless_screen.h"
 #include "files/temp_drives.h"
-#include "menu/prompts.h"
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "screen/keyboard.h"
-#include "screen/output.h"
 #include "settings/settings.h"
-#include "support/keyscript.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsSave : public testsupport::TempDrives {
+class SettingsSave : public testsupport::TempDrives, protected testsupport::HeadlessScreen {
 protected:
     void SetUp() override {
         TempDrives::SetUp();
-        host::useBackend(&backend);
-        resetScreen();
-        resetKeyboard();
-        resetPrompts();
-        setVideoMode();
-        initScreen();
+        start();
         // The program directory of a seeded home folder: drive C, empty path.
         settings.programDirectory.drive = Choice::PROGRAM_DRIVE_BASE + Choice::DRIVE_C;
     }
     void TearDown() override {
-        host::useBackend(nullptr);
+        stop();
         TempDrives::TearDown();
     }
-    void type(const std::string& script) {
-        std::string error;
-        testsupport::pushScript(backend, testsupport::parseKeyScript(script, &error));
-        ASSERT_EQ(error, "");
-    }
-    std::string row(int r) const { return backend.snapshot().rowText(r); }
-
-    host::HeadlessBackend backend;
 };
 
 TEST_F(SettingsSave, TheProgramFileIsFoundOrAskedFor) {
