@@ -470,29 +470,71 @@ def test_signals(args, workdir, failures):
 
 # ---------------------------------------------------------------- program
 
-def test_program(args, workdir, failures):
-    home = os.path.join(workdir, "home")
+SETTINGS_MONITOR_OFFSET = 177   # monitorType in SETTINGS.QLN
+MONITOR_COLOUR = 0x37
+
+
+def start_qln(args, workdir, env=None):
+    """qln in tmux, started from a documents folder; returns the session and
+    the screen once the frame is up (None if it never came)."""
     docs = os.path.join(workdir, "docs")
-    os.makedirs(docs)
-    tmux = Tmux(workdir)
+    os.makedirs(docs, exist_ok=True)
+    tmux = Tmux(os.path.join(workdir, "tmux-%d" % len(Tmux.started)))
     tmux.start("cd %s && %s; echo qln ended with status $?; sleep 60" % (shell_quote(docs), shell_quote(args.qln)),
-               env={"QLN_HOME": home})
+               env=dict({"QLN_HOME": os.path.join(workdir, "home")}, **(env or {})))
     shown = wait_for(lambda: (tmux.lines()[3].startswith("\u250c") or "qln ended" in "".join(tmux.lines()))
                      and tmux.lines())
-    lines = shown if shown and shown[3].startswith("\u250c") else None
+    if shown and shown[3].startswith("\u250c"):
+        return tmux, shown
+    print("\n".join(l.rstrip() for l in tmux.lines()).rstrip())
+    return tmux, None
+
+
+def stop_qln(tmux):
+    pid = child_pid(tmux.pane_pid())
+    tmux.kill()
+    if pid:
+        wait_for(lambda: process_gone(pid), 3.0)
+
+
+def frame_colours(tmux):
+    cell = styled_screen(tmux.lines(colours=True))[3][0][1]
+    return (cell["fg"] if cell["fg"] is not None else 7, cell["bg"] if cell["bg"] is not None else 0)
+
+
+def test_program(args, workdir, failures):
+    # The built-in settings say black and white.
+    tmux, lines = start_qln(args, workdir)
     if not failures.check(bool(lines), "qln shows the text frame"):
-        print("\n".join(l.rstrip() for l in tmux.lines()).rstrip())
-        tmux.kill()
+        stop_qln(tmux)
         return
     check_frame(failures, lines, "qln start-up")
-    frame = styled_screen(tmux.lines(colours=True))[3]
-    failures.check((frame[0][1]["fg"], frame[0][1]["bg"]) == (7, 4), "qln frame is white on blue")
+    failures.check(frame_colours(tmux) == (7, 0), "black and white frame: %s" % (frame_colours(tmux),))
     before = tmux.lines()
     tmux.resize(60, 20)
     failures.check(bool(wait_for(lambda: "80 x 25" in tmux.lines()[0])), "qln: notice when too small")
     tmux.resize(80, 25)
     failures.check(bool(wait_for(lambda: tmux.lines()[:25] == before[:25])), "qln: redrawn the same after resize")
-    tmux.kill()
+    stop_qln(tmux)
+
+    # The colour setting: white on blue.
+    home = os.path.join(workdir, "home")
+    names = [n for n in os.listdir(home) if n.lower() == "settings.qln"] if os.path.isdir(home) else []
+    if failures.check(len(names) == 1, "qln seeded its home folder with settings: %s" % names):
+        path = os.path.join(home, names[0])
+        data = bytearray(open(path, "rb").read())
+        data[SETTINGS_MONITOR_OFFSET] = MONITOR_COLOUR
+        open(path, "wb").write(bytes(data))
+        tmux, lines = start_qln(args, workdir)
+        if failures.check(bool(lines), "qln starts in colour"):
+            failures.check(frame_colours(tmux) == (7, 4), "colour frame: %s" % (frame_colours(tmux),))
+        stop_qln(tmux)
+        # Without colours the adapter is monochrome whatever the settings say.
+        tmux, lines = start_qln(args, workdir, env={"NO_COLOR": "1"})
+        if failures.check(bool(lines), "qln starts with NO_COLOR"):
+            failures.check(frame_colours(tmux) == (7, 0), "NO_COLOR frame: %s" % (frame_colours(tmux),))
+        stop_qln(tmux)
+
     result = subprocess.run([args.qln], stdin=subprocess.DEVNULL, capture_output=True, text=True,
                             env=dict(os.environ, QLN_HOME=home))
     failures.check(result.returncode == 1 and "terminal" in result.stderr,
