@@ -549,7 +549,7 @@ const char* structureFailure() {
     if (!doc.gapOpen) {
         if (wholeEnd() + 2 > doc.capacity) return "fewer than 2 bytes free";
         if (doc.temporaryEnd) return "temporary end without a gap";
-        if (doc.cursor < doc.textStart || doc.cursor > doc.textEnd) return "cursor outside the text";
+        if (doc.cursor < 1 || doc.cursor > wholeEnd()) return "cursor outside the text";
         return nullptr;
     }
     if (doc.textEnd != doc.capacity) return "textEnd is not capacity while the gap is open";

@@ -392,7 +392,10 @@ PassResult drawPass() {
             } else {
                 // The line grew past the right edge: break it at its last space.
                 const RowSpace space = lastSpaceOnRow(p, placeOf(pen));
-                if (space.plantedEnd && L.redrawMode != REDRAW_BELOW) L.redrawMode = REDRAW_BELOW;
+                if (space.plantedEnd) {
+                    L.redrawMode = REDRAW_BELOW;
+                    target = normalised(L.cursorTarget);  // the cursor now stands on the planted end
+                }
                 if (space.found) {
                     setDocByte(space.pos, SOFT_BREAK);
                     if (doc.gapOpen)
@@ -562,9 +565,12 @@ void rebreakLines(uint16_t after, uint16_t limit) {
     bool placedAny = false;
     for (;;) {
         p = normalised(p);
-        if (p >= limit) return;
-        uint8_t b = doc.bytes[p];
-        if (placedAny && used + 1 >= width) {
+        // At the end of the text a line that reached the last column breaks
+        // too: no byte follows to find it full.
+        const bool atLimit = p >= limit;
+        const bool full = placedAny && used + 1 >= width;
+        if (atLimit && !(full && p >= doc.textEnd)) return;
+        if (full) {
             // The line is full: break at its last space, or split the word.
             uint16_t q = lastPlaced;
             bool found = false;
@@ -593,6 +599,7 @@ void rebreakLines(uint16_t after, uint16_t limit) {
             placedAny = false;
             continue;
         }
+        uint8_t b = doc.bytes[p];
         if (b == SOFT_BREAK) {
             doc.bytes[p] = b = SPACE_BYTE;
         }
@@ -804,6 +811,13 @@ void settleCursorPlace() {
 void advanceCursorPlace(uint8_t passed) {
     const uint8_t last = lastColumn();
     Pen pen = penOf(cursorPlace());
+    if (doc.gapOpen) {
+        // Typing: the column just grows; Write mode wraps when it passes the
+        // last column and the redraw that follows places the cursor.
+        advancePen(passed, pen);
+        setCursorPlace(placeOf(pen));
+        return;
+    }
     if (byteStartsNextRow(passed, pen.col, last)) {
         ++pen.row;
         pen.col = 0;

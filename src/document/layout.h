@@ -114,8 +114,10 @@ ScreenPlace placeFrom(uint16_t knownPos, const ScreenPlace& known, uint16_t pos)
 // The cursor on a byte that does not fit on its row stands at the start of
 // the next one.
 void settleCursorPlace();
-// The cursor's place after it passed the byte `passed` (typing moved
-// documentBuffer.cursor already); the byte now under the cursor is settled.
+// The cursor's place after it passed the byte `passed`; documentBuffer.cursor
+// has moved already. With the gap closed the byte now under the cursor is
+// settled; with it open (typing) the column just grows by the byte's width, so
+// Write mode sees it pass lastColumn and wraps, and its redraw places the cursor.
 void advanceCursorPlace(uint8_t passed);
 // Move documentBuffer.cursor one byte with its place (gap closed; refused
 // while it is open).
