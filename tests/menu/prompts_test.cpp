@@ -89,22 +89,28 @@ TEST_F(PromptsTest, EscAfterInsEndsTheInputAndKeepsTheLetter) {
     EXPECT_EQ(backend.bells(), 0u);
 }
 
-TEST_F(PromptsTest, UpperCaseInputTurnsLettersUpAndRefusesAccents) {
-    std::array<uint8_t, 8> buffer{};
-    keys("ab<0x82>c<Ins>1<Enter>");
-    gotoRowCol(5, 10);
-    EXPECT_EQ(inputUpperCase(buffer, 8), KEY_ENTER);
-    EXPECT_EQ(bytes(buffer.data(), 8), "ABC1    ");
-    EXPECT_EQ(backend.bells(), 2u);
-}
-
-TEST_F(PromptsTest, FieldNeverLongerThanItsBuffer) {
-    std::array<uint8_t, 4> buffer{};
-    keys("abcdef<Enter>");
-    gotoRowCol(5, 10);
-    EXPECT_EQ(inputUpperCase(buffer, 200), KEY_ENTER);
-    EXPECT_EQ(bytes(buffer.data(), 4), "ABCD");
-    EXPECT_EQ(backend.bells(), 2u);
+TEST_F(PromptsTest, UpperCaseInput) {
+    struct Case {
+        uint16_t maxLength;
+        const char* keys;
+        const char* buffer;  // all 8 bytes of it afterwards
+        unsigned bells;
+    } cases[] = {
+        // Capitals; accented characters and Ins refused.
+        {8, "ab<0x82>c<Ins>1<Enter>", "ABC1    ", 2},
+        // The field is never longer than its buffer.
+        {200, "abcdefghij<Enter>", "ABCDEFGH", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::array<uint8_t, 8> buffer{};
+        const unsigned bellsBefore = backend.bells();
+        keys(c.keys);
+        gotoRowCol(5, 10);
+        EXPECT_EQ(inputUpperCase(buffer, c.maxLength), KEY_ENTER);
+        EXPECT_EQ(bytes(buffer.data(), 8), c.buffer);
+        EXPECT_EQ(backend.bells() - bellsBefore, c.bells);
+    }
 }
 
 TEST_F(PromptsTest, EditFieldDefaults) {
