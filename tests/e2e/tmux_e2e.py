@@ -45,6 +45,20 @@ class Failures:
         return condition
 
 
+def terminfo_exists(name):
+    if not shutil.which("infocmp"):
+        return True
+    return subprocess.run(["infocmp", name], capture_output=True).returncode == 0
+
+
+def default_term():
+    """A 256-colour description the machine has (tmux's own when installed)."""
+    for name in ("tmux-256color", "screen-256color", "xterm-256color"):
+        if terminfo_exists(name):
+            return name
+    return "xterm-256color"
+
+
 class Tmux:
     """One private tmux server with one session, in its own directory."""
 
@@ -57,7 +71,7 @@ class Tmux:
         self.socket = "qln-e2e-%d" % os.getpid()
         self.config = os.path.join(workdir, "tmux.conf")
         with open(self.config, "w") as f:
-            f.write("set -g default-terminal %s\n" % (term or "tmux-256color"))
+            f.write("set -g default-terminal %s\n" % (term or default_term()))
             f.write("set -g status off\n")
             f.write("set -g remain-on-exit off\n")
         self.env = dict(os.environ)
