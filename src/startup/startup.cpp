@@ -102,7 +102,6 @@ void startUp(const std::string& commandTail) {
         keepDictionaryOnDisk = false;
         readCommandLine(commandTail);
         loadSettings();
-        loadKeyTexts();
     }
     // The screen type: a monochrome adapter wins; monochrome asked for on a
     // colour adapter becomes black and white on it.
