@@ -296,22 +296,6 @@ bool stepBack(uint16_t& pos) {
     return false;
 }
 
-uint16_t skipGapForward(uint16_t pos) {
-    if (doc.gapOpen && pos == doc.cursor) {
-        doc.gapJumpBack = pos;
-        return doc.afterGap;
-    }
-    return pos;
-}
-
-uint16_t nextTextPos(uint16_t pos) { return skipGapForward(pos + 1); }
-
-uint16_t prevTextPos(uint16_t pos) {
-    if (pos == 0) return 0;
-    if (doc.gapOpen && pos - 1 == doc.afterGap - 1) return doc.gapJumpBack - 1;
-    return pos - 1;
-}
-
 uint16_t closedPosition(uint16_t pos) {
     if (!doc.gapOpen || pos <= doc.cursor) return pos;
     if (pos < doc.afterGap) return doc.cursor;

@@ -139,10 +139,21 @@ void setRoomNoteHandler(RoomNoteHandler handler);
 // Crossing the gap while scanning. nextTextPos gives pos + 1, or afterGap when
 // pos + 1 is the first gap marker; prevTextPos gives pos - 1, or cursor - 1
 // when pos - 1 is the second marker. With the gap closed they are plain steps.
-uint16_t nextTextPos(uint16_t pos);
-uint16_t prevTextPos(uint16_t pos);
-// pos itself, or afterGap when pos is the first gap marker.
-uint16_t skipGapForward(uint16_t pos);
+// pos itself, or afterGap when pos is the first gap marker. Every walk over
+// the text goes through these, so they are inline.
+inline uint16_t skipGapForward(uint16_t pos) {
+    if (documentBuffer.gapOpen && pos == documentBuffer.cursor) {
+        documentBuffer.gapJumpBack = pos;
+        return documentBuffer.afterGap;
+    }
+    return pos;
+}
+inline uint16_t nextTextPos(uint16_t pos) { return skipGapForward(static_cast<uint16_t>(pos + 1)); }
+inline uint16_t prevTextPos(uint16_t pos) {
+    if (pos == 0) return 0;
+    if (documentBuffer.gapOpen && pos == documentBuffer.afterGap) return documentBuffer.gapJumpBack - 1;
+    return pos - 1;
+}
 // A position with the gap open as it will be once the gap closes.
 uint16_t closedPosition(uint16_t pos);
 

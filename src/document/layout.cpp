@@ -1,11 +1,13 @@
 #include "document/layout.h"
 
+#include "document/cursor.h"
 #include "document/formatlabels.h"
 #include "screen/output.h"
 #include "settings/settings.h"
 
 LayoutState layout;
 SavedView savedView;
+RememberedWordStart rememberedWordStart;
 
 namespace {
 
@@ -543,6 +545,7 @@ void resetLayoutRecords() {
     layout.highlightMode = HighlightMode::NONE;
     layout.drawFrom = layout.cursorTarget = 1;
     savedView = SavedView{1, ScreenPlace{TEXT_TOP_ROW, 0, 0, false}, 0};
+    rememberedWordStart = RememberedWordStart{1, ScreenPlace{TEXT_TOP_ROW, 0, 0, false}};
     publishTextCursor();
 }
 
@@ -965,6 +968,15 @@ void restoreView() {
     setCursorPlace(savedView.place);
 }
 
+void rememberWordStart() {
+    const uint16_t cursor = doc.cursor;
+    const ScreenPlace place = cursorPlace();
+    (void)wordLeft();
+    rememberedWordStart = RememberedWordStart{doc.cursor, cursorPlace()};
+    doc.cursor = cursor;
+    setCursorPlace(place);
+}
+
 namespace {
 
 // The window with the word shown bright; the cursor's own attributes are left
@@ -1010,6 +1022,7 @@ void showWordForThesaurus(uint16_t start, uint16_t end) {
     }
     saveView();
     redrawWithBrightWord();
+    rememberWordStart();
 }
 
 void clearWordHighlight() {

@@ -155,6 +155,14 @@ struct SavedView {
 extern SavedView savedView;
 void saveView();
 void restoreView();
+// The start of the word before the cursor (the Ctrl-Left move) with its place,
+// remembered for the word functions; the cursor and its place stay as they are.
+struct RememberedWordStart {
+    uint16_t pos;
+    ScreenPlace place;
+};
+extern RememberedWordStart rememberedWordStart;
+void rememberWordStart();
 // wholeDocument: a check of the document is running (the cursor goes to the
 // word); otherwise the saved view is reinstated. True when the middle of the
 // word is in the left half of the screen.

@@ -532,6 +532,15 @@ TEST_F(LayoutTest, WordViewsHighlightAndPutTheViewBack) {
     EXPECT_EQ(row(5), "find the spellinng here");
     EXPECT_EQ(cell(5, 10).attribute, 0x0F);
     EXPECT_EQ(savedView.place.row, THESAURUS_WORD_ROW);
+    // With the cursor inside the word, its start is remembered for the replacement.
+    doc.cursor = start + 3;
+    locateCursor(doc.cursor);
+    saveView();
+    showWordForThesaurus(start, end);
+    EXPECT_EQ(rememberedWordStart.pos, start);
+    EXPECT_EQ(rememberedWordStart.place.col, 9);
+    EXPECT_EQ(rememberedWordStart.place.row, layout.cursorRow);
+    EXPECT_EQ(doc.cursor, start + 3);
 }
 
 TEST_F(LayoutTest, RedisplayAfterAWordChangeRebreaksItsParagraph) {
