@@ -333,8 +333,10 @@ def test_keys(args, workdir, failures):
         expect(lambda: (ks.tmux.raw(data), ks.tmux.keys("z")), expected + ["7A 2C"], "bytes %r" % data)
     # A lone Esc counts as Esc once the delay has passed.
     expect(lambda: ks.tmux.keys("Escape"), ["1B 01"], "lone Esc")
-    # A sequence split over two writes is put back together.
-    expect(lambda: (ks.tmux.raw(b"\x1b[1;"), ks.tmux.raw(b"5D")), ["00 73"], "split Ctrl+Left")
+    # A sequence split over two writes is put back together (one tmux command
+    # line, so that a busy machine does not stretch the gap past the Esc delay).
+    expect(lambda: ks.tmux.run("send-keys", "-t", "t", "-H", "1b", "5b", "31", "3b", ";",
+                               "send-keys", "-t", "t", "-H", "35", "44"), ["00 73"], "split Ctrl+Left")
     ks.tmux.kill()
 
 
