@@ -294,6 +294,17 @@ TEST_F(BufferTest, RepairMarksRestoresPairingAndPrinterCodes) {
     }
 }
 
+TEST_F(BufferTest, RepairAfterEditOnlyWhenTheStretchHadMarks) {
+    // What an erase of "x U_OFF" leaves behind: a start mark without a partner.
+    load(s({'a', UNDERLINE_ON, 'b'}));
+    stretchHadMarks = false;
+    EXPECT_EQ(repairAfterEdit(RepairHow::DELETE), 0u);
+    EXPECT_EQ(doc.textEnd, 4);
+    EXPECT_TRUE(stretchHasMarks(2, 3));
+    EXPECT_EQ(repairAfterEdit(RepairHow::DELETE), 1u);
+    EXPECT_EQ(closedText(), "ab");
+}
+
 TEST_F(BufferTest, FindPartnerOfARemovedMark) {
     // Each text has the cursor at '|' (not stored) with the mark just removed next to it.
     struct Case {

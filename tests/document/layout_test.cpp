@@ -239,6 +239,68 @@ TEST_F(LayoutTest, RedrawModesClearOnlyWhatTheyOwn) {
     EXPECT_EQ(row(4), "abcd#f");
 }
 
+TEST_F(LayoutTest, RubbingOutInALongWordWhileTyping) {
+    // One word longer than a row: its rows are split hard, so the row that got
+    // shorter takes letters from the next. Looking for a space before the
+    // cursor plants the temporary end; none is there, so the window is drawn
+    // afresh with the text after the cursor as a paragraph of its own, until
+    // typing stops and the change is laid out again.
+    loadAndShow(repeat('x', 100) + s({PARA_END}) + "after");
+    doc.cursor = 11;
+    locateCursor(doc.cursor);
+    openGap(doc.cursor);
+    uint8_t removed = 0;
+    ASSERT_FALSE(rubOutBefore(removed));
+    setCursorPlace(ScreenPlace{TEXT_TOP_ROW, 9, 0, false});
+    redrawFrom(REDRAW_LINE_SPILL, doc.cursor);
+    EXPECT_TRUE(doc.temporaryEnd);
+    EXPECT_EQ(row(4), repeat('x', 9));
+    EXPECT_EQ(row(5), repeat('x', 78));
+    EXPECT_EQ(row(6), repeat('x', 12));
+    EXPECT_EQ(layout.cursorRow, 4);
+    EXPECT_EQ(layout.cursorCol, 9);
+    const std::string drawn = window();
+    redrawAll();
+    EXPECT_EQ(window(), drawn);
+    closeGap();
+    redrawAroundChange(doc.cursor);
+    EXPECT_EQ(row(4), repeat('x', 78));
+    EXPECT_EQ(row(5), repeat('x', 21));
+    EXPECT_EQ(row(6), "after");
+    EXPECT_EQ(layout.cursorRow, 4);
+    EXPECT_EQ(layout.cursorCol, 9);
+}
+
+TEST_F(LayoutTest, HighlightsShowInverseOrBright) {
+    loadAndShow(s({BOLD_ON}) + "bold word" + s({BOLD_OFF}));
+    // The highlighted stretch of the editing functions: inverse over "word".
+    layout.highlightMode = HighlightMode::INVERSE;
+    layout.highlightStart = 7;
+    layout.highlightEnd = 11;
+    redrawAll();
+    EXPECT_EQ(cell(4, 12).attribute, 0x0F) << "bold, not highlighted";
+    EXPECT_EQ(cell(4, 13).attribute, 0x70) << "highlighted";
+    EXPECT_EQ(cell(4, 16).attribute, 0x70);
+    // The speller's word: bright, and the marks around it give no attribute.
+    layout.highlightMode = HighlightMode::BRIGHT;
+    redrawAll();
+    EXPECT_EQ(cell(4, 12).attribute, 0x07);
+    EXPECT_EQ(cell(4, 13).attribute, 0x0F);
+    layout.highlightMode = HighlightMode::NONE;
+}
+
+TEST_F(LayoutTest, FullRedrawWhileNarrowedShowsTheWholeDocument) {
+    loadAndShow(s({'a', 'b', PARA_END, 'c', 'd', PARA_END, 'e', 'f'}));
+    narrowDocument(4, 5);
+    clearTextArea();
+    redrawAll();
+    EXPECT_EQ(row(4), "ab");
+    EXPECT_EQ(row(6), "ef");
+    EXPECT_TRUE(doc.narrowed);
+    EXPECT_EQ(doc.textStart, 4);
+    EXPECT_EQ(doc.textEnd, 6);
+}
+
 TEST_F(LayoutTest, PrintLayoutWidths) {
     auto forPaper = [] {
         layout.printLayout = true;
