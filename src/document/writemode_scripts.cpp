@@ -24,7 +24,6 @@ constexpr MessageTableEntry WRITE_MODE_SCRIPTS[] = {
     {"MEMORY_USAGE_LABEL", MEMORY_USAGE_LABEL, 2, 0, 2, 0},
     {"MEMORY_PERCENT_PROMPT", MEMORY_PERCENT_PROMPT, 2, 13, 2, MARK},
     {"MEMORY_FULL_ERROR", MEMORY_FULL_ERROR, 2, 0, 2, ERR},
-    {"CALCULATOR_PROMPT", CALCULATOR_PROMPT, 2, 0, 2, 0},
 };
 // clang-format on
 
@@ -74,7 +73,7 @@ constexpr int textWidth(DisplayScript script) {
 static_assert(textWidth(WRITE_MODE_TITLE) < 80 && textWidth(UNDERLINE_OPEN_TITLE) < 80 &&
               textWidth(BOLD_OPEN_TITLE) < 80 && textWidth(PRINTER_CODES_OPEN_TITLE) < 80);
 static_assert(textWidth(MARK_REFUSED_MESSAGE) < 80 && textWidth(PARAGRAPH_CODE_REFUSED_MESSAGE) < 80);
-static_assert(textWidth(PRINTER_CODES_UNCLOSED_MESSAGE) < 80 && textWidth(CALCULATOR_PROMPT) < 80);
+static_assert(textWidth(PRINTER_CODES_UNCLOSED_MESSAGE) < 80);
 // The room note with the widest number (5 digits) stays on row 2.
 static_assert(textWidth(ROOM_NOTE_LABEL) + 5 + textWidth(ROOM_NOTE_TAIL_LABEL) < 80);
 // The memory-full error leaves room for the 30-column continuation prompt.

@@ -1,6 +1,6 @@
 // Write mode's texts: its header and the variants shown while a stretch is
 // open, the refusals, the messages about stretches left open, the room note,
-// the memory report, the memory-full error and the calculator's note. Written
+// the memory report and the memory-full error. Written
 // in the format of the message table (screen/scripts.h) and listed for its
 // checks in writeModeScriptTable().
 #pragma once
@@ -72,11 +72,6 @@ inline constexpr auto MEMORY_PERCENT_PROMPT = scriptBytes(OP_LITERAL, "% ", OP_T
 // ---- memory full, on row 2 like an error: the continuation prompt follows ----
 inline constexpr auto MEMORY_FULL_ERROR = scriptBytes(OP_LITERAL, "DOCUMENT TOO LONG ", OP_TOKEN, PH_COLON, PH_MEMORY,
                                                       PH_IS, PH_FULL, PH_PERIOD_NO_SPACE, OP_MARK, OP_CLEAR_EOL, OP_END);
-
-// ---- Alt-3, on row 2 while the calculator runs ----
-inline constexpr auto CALCULATOR_PROMPT =
-    scriptBytes(PH_PRESS, PH_ENTER_KEY, PH_TO, PH_PUT, PH_THE, OP_LITERAL, "RESULT ", OP_TOKEN, PH_IN, PH_YOUR,
-                PH_TEXT, PH_COMMA, PH_ESC, PH_TO, PH_LEAVE, OP_LITERAL, "IT.", OP_CLEAR_EOL, OP_END);
 
 // The scripts above, with where they are shown, for the message table's checks.
 MessageTableView writeModeScriptTable();
