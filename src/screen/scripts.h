@@ -62,7 +62,7 @@ inline constexpr auto NOT_ENOUGH_MEMORY_MESSAGE =
 
 // The Quit screen: the function's name in inverse, then what the answers do.
 inline constexpr auto QUIT_TITLE =
-    scriptBytes(OP_INVERSE, PH_EMPTY, PH_QUIT, PH_TO, OP_LITERAL, "DOS ", OP_TOKEN, OP_INVERSE, PH_EMPTY, PH_Y,
+    scriptBytes(OP_INVERSE, PH_EMPTY, PH_QUIT, PH_TO, OP_LITERAL, "DOS", OP_TOKEN, PH_EMPTY, OP_INVERSE, PH_EMPTY, PH_Y,
                 PH_END, PH_SUFFIX_S, PH_THE, PH_PROGRAM, PH_COMMA, PH_N, OP_LITERAL, "GOES ", OP_TOKEN, PH_BACK,
                 PH_TO, PH_YOUR, PH_TEXT, PH_COMMA, PH_ESC, PH_FOR, PH_THE, PH_MENU, scriptparts::CLEAR_TWO_ROWS,
                 OP_END);
@@ -208,8 +208,8 @@ constexpr auto FILE_DRIVE_HEAD = scriptBytes(PH_EMPTY, OP_LITERAL, "FILES ", OP_
 constexpr auto FILE_DRIVE_TAIL =
     scriptBytes(":", OP_SPACES, 9, OP_SKIP, 13, OP_SPACES, 3, OP_SKIP, 13, OP_SPACES, 3, OP_SKIP, 20, OP_END);
 // The catalog printout's printer prompt when the documents are on A or B.
-constexpr auto CATALOG_DRIVE_HEAD = scriptBytes(PH_READY, PH_THE, PH_PRINTER, PH_FOR, PH_THE, OP_LITERAL, "CATALOG ",
-                                                OP_TOKEN, PH_OF, PH_DRIVE, OP_LITERAL);
+constexpr auto CATALOG_DRIVE_HEAD = scriptBytes(PH_READY, PH_THE, PH_PRINTER, PH_FOR, PH_THE, OP_LITERAL, "CATALOG",
+                                                OP_TOKEN, PH_EMPTY, PH_OF, PH_DRIVE, OP_LITERAL);
 constexpr auto CATALOG_DRIVE_TAIL = scriptBytes(" ", OP_TOKEN, PH_COMMA_THEN_PRESS_ENTER_END);
 }  // namespace scriptparts
 constexpr uint16_t FILE_DRIVE_LETTER_AT = scriptparts::FILE_DRIVE_HEAD.size();
