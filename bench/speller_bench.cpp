@@ -46,7 +46,9 @@ std::string readFile(const fs::path& path) {
     return s.str();
 }
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::vector<SpellerWord> keysOf(const std::string& text) {
     std::vector<SpellerWord> keys;
@@ -144,8 +146,7 @@ double timeCommand(const std::string& command) {
 double callgrindInstructions(const std::string& command, const std::string& toggle) {
     const fs::path out = folder / "callgrind.out";
     const std::string run = "valgrind --tool=callgrind --callgrind-out-file=" + out.string() +
-                            (toggle.empty() ? "" : " --toggle-collect=" + toggle) + " " + command +
-                            " >/dev/null 2>&1";
+                            (toggle.empty() ? "" : " --toggle-collect=" + toggle) + " " + command + " >/dev/null 2>&1";
     if (std::system(run.c_str()) != 0) {
         return -1;
     }
@@ -211,8 +212,8 @@ int main(int argc, char** argv) {
     std::printf("== DICT.QLN\n");
     {
         const fs::path out = folder / "rebuilt.qln";
-        const std::string command = std::string(QLN_BENCH_MKDICT) + " --scowl " + QLN_BENCH_SCOWL + " --out " +
-                                    out.string() + " > /dev/null";
+        const std::string command =
+            std::string(QLN_BENCH_MKDICT) + " --scowl " + QLN_BENCH_SCOWL + " --out " + out.string() + " > /dev/null";
         const double t = timeCommand(command);
         const bool same = readFile(out) == readFile(QLN_BENCH_DICT);
         std::printf("  build from the SCOWL lists   %.3f s (mkdict as built), %ju bytes, %s the build's copy\n", t,
@@ -260,14 +261,16 @@ int main(int argc, char** argv) {
 
     std::printf("== instructions a word (callgrind, lookupWord over the text %d times)\n", REPEATS);
     if (!valgrind) {
-        std::printf("  valgrind is not installed: apt-get install valgrind, then run\n"
-                    "  valgrind --tool=callgrind --toggle-collect=checkWordsForBench %s --check memory %d\n",
-                    argv[0], REPEATS);
+        std::printf(
+            "  valgrind is not installed: apt-get install valgrind, then run\n"
+            "  valgrind --tool=callgrind --toggle-collect=checkWordsForBench %s --check memory %d\n",
+            argv[0], REPEATS);
     } else {
         for (const char* where : {"memory", "disk"}) {
             const std::string self = std::string(argv[0]) + " --check " + where + " " + std::to_string(REPEATS);
             const double ir = callgrindInstructions(self, "checkWordsForBench");
-            std::printf("  quillon, %-17s %10.0f instructions a word\n", where == std::string("memory") ? "in memory" : "on disk",
+            std::printf("  quillon, %-17s %10.0f instructions a word\n",
+                        where == std::string("memory") ? "in memory" : "on disk",
                         ir / (static_cast<double>(keys.size()) * REPEATS));
         }
     }

@@ -16,7 +16,8 @@ bool writeSeed(const std::string& path, uint8_t mode, const std::vector<uint8_t>
         return false;
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const uint8_t head[] = {mode, static_cast<uint8_t>(dictionary.size()), static_cast<uint8_t>(dictionary.size() >> 8)};
+    const uint8_t head[] = {mode, static_cast<uint8_t>(dictionary.size()),
+                            static_cast<uint8_t>(dictionary.size() >> 8)};
     out.write(reinterpret_cast<const char*>(head), sizeof head);
     out.write(reinterpret_cast<const char*>(dictionary.data()), static_cast<std::streamsize>(dictionary.size()));
     out << additions;

@@ -29,13 +29,15 @@ const host::KeyStroke ESC_KEY{0x1B, 0x01};
 
 // Misspellings people make, none of them in the supplied word list.
 const char* const MISSPELLINGS[] = {
-    "ACCOMODATE", "RECIEVE",   "SEPERATE",  "DEFINATELY", "OCCURENCE",   "TOMMOROW",  "WIERD",
-    "GOVERMENT",  "ARGUEMENT", "BELEIVE",   "EMBARASS",   "NECESSERY",   "ACHEIVE",   "EXISTANCE",
-    "FOURTY",     "GAURD",     "HARRASS",   "INDEPENDANT", "LIASON",     "MILLENIUM", "OCCASSION",
-    "PERSISTANT", "REFERANCE", "SUCESS",    "TRULEY",     "UNTILL",      "WICH",      "THEIF",
-    "ALOT",       "BEGINING",  "BUISNESS",  "CEMETARY",   "ENVIROMENT",  "GRAMMER",   "KNOWLEGE",
-    "LENGHT",     "NOTICABLE", "PARLIMENT", "RELEVENT",   "TENDANCY",    "VACCUUM",   "YATCH",
-    "ZZZZ",       "AAAA",      "QWERTYUIOPASDFGHJKLZXC",
+    "ACCOMODATE", "RECIEVE",    "SEPERATE",    "DEFINATELY", "OCCURENCE",
+    "TOMMOROW",   "WIERD",      "GOVERMENT",   "ARGUEMENT",  "BELEIVE",
+    "EMBARASS",   "NECESSERY",  "ACHEIVE",     "EXISTANCE",  "FOURTY",
+    "GAURD",      "HARRASS",    "INDEPENDANT", "LIASON",     "MILLENIUM",
+    "OCCASSION",  "PERSISTANT", "REFERANCE",   "SUCESS",     "TRULEY",
+    "UNTILL",     "WICH",       "THEIF",       "ALOT",       "BEGINING",
+    "BUISNESS",   "CEMETARY",   "ENVIROMENT",  "GRAMMER",    "KNOWLEGE",
+    "LENGHT",     "NOTICABLE",  "PARLIMENT",   "RELEVENT",   "TENDANCY",
+    "VACCUUM",    "YATCH",      "ZZZZ",        "AAAA",       "QWERTYUIOPASDFGHJKLZXC",
 };
 
 std::vector<uint8_t> encode(const std::vector<std::string>& words, size_t stride = 0) {
@@ -124,7 +126,7 @@ TEST(CompareWords, UnsignedBytesThenLength) {
         WordOrder order;
     };
     const Case cases[] = {
-        {"AB", "ABC", WordOrder::LESS},   {"ABC", "AB", WordOrder::GREATER}, {"B", "AZ", WordOrder::GREATER},
+        {"AB", "ABC", WordOrder::LESS},     {"ABC", "AB", WordOrder::GREATER},  {"B", "AZ", WordOrder::GREATER},
         {"DON'T", "DONE", WordOrder::LESS}, {"SAME", "SAME", WordOrder::EQUAL}, {"\x80", "Z", WordOrder::GREATER},
         {"", "A", WordOrder::LESS},
     };
@@ -214,8 +216,8 @@ TEST_F(Dictionary, TheFastLookupGivesTheScansAnswersOnEveryWordAndOnNonWords) {
 // ---- small dictionaries ----
 
 const std::vector<std::string> SMALL_WORDS = {
-    "ABLE", "ACE", "ACHE", "ACHED", "ACHES", "ACHING", "BAKE", "BAKED", "BAKER", "BAKERS", "BAKES",
-    "BAKING", "BOOK", "BOOKED", "BOOKING", "BOOKS", "CAT", "CATS", "DON'T", "DONE", "O'CLOCK", "ZEBRA"};
+    "ABLE",   "ACE",  "ACHE",   "ACHED",   "ACHES", "ACHING", "BAKE", "BAKED", "BAKER", "BAKERS",  "BAKES",
+    "BAKING", "BOOK", "BOOKED", "BOOKING", "BOOKS", "CAT",    "CATS", "DON'T", "DONE",  "O'CLOCK", "ZEBRA"};
 
 TEST_F(Dictionary, AnchorWordsAndKeysAroundThemAreFoundAtEveryAnchorSpacing) {
     writeAdditions("ABACUS\r\n\x1A");  // before the first anchor, only in the additions
@@ -318,11 +320,22 @@ TEST_F(Dictionary, TheEncoderLeavesSuffixWordsImplicit) {
 }
 
 TEST(WordLists, NormalisingKeepsDictionaryWordsOnly) {
-    const std::vector<std::string> lines = {"zebra",  "Apple\r", "don't", "aardvark's", "cats'", "café",
-                                            "e-mail", "'tis",    "x",     "apple",      "",      "o'clock",
-                                            std::string(23, 'a'), std::string(22, 'b')};
-    EXPECT_EQ(normaliseWordList(lines), (std::vector<std::string>{"APPLE", std::string(22, 'B'), "DON'T",
-                                                                   "O'CLOCK", "X", "ZEBRA"}));
+    const std::vector<std::string> lines = {"zebra",
+                                            "Apple\r",
+                                            "don't",
+                                            "aardvark's",
+                                            "cats'",
+                                            "café",
+                                            "e-mail",
+                                            "'tis",
+                                            "x",
+                                            "apple",
+                                            "",
+                                            "o'clock",
+                                            std::string(23, 'a'),
+                                            std::string(22, 'b')};
+    EXPECT_EQ(normaliseWordList(lines),
+              (std::vector<std::string>{"APPLE", std::string(22, 'B'), "DON'T", "O'CLOCK", "X", "ZEBRA"}));
     std::vector<uint8_t> file;
     DictionaryStatistics stats;
     std::string error;
@@ -480,8 +493,8 @@ TEST_F(Dictionary, AMissingDictionaryOnReopenAbandonsWithTheMessage) {
 struct Damage {
     const char* name;
     void (*apply)(std::vector<uint8_t>& file);
-    uint8_t result;     // of initialiseSpeller
-    bool message;       // the cannot-find message before the result
+    uint8_t result;  // of initialiseSpeller
+    bool message;    // the cannot-find message before the result
 };
 
 uint32_t anchorOffsetOf(const std::vector<uint8_t>& file) {
@@ -496,32 +509,55 @@ const Damage DAMAGES[] = {
      1, true},
     {"anchor section without 0x1A", [](std::vector<uint8_t>& f) { f.pop_back(); }, 1, true},
     {"anchor section cut in a payload", [](std::vector<uint8_t>& f) { f.resize(anchorOffsetOf(f) + 8); }, 1, true},
-    {"anchor word too long",
-     [](std::vector<uint8_t>& f) { f.insert(f.begin() + anchorOffsetOf(f), 30, 'Q'); }, 1, false},
-    {"no anchors at all", [](std::vector<uint8_t>& f) { f.resize(anchorOffsetOf(f)); f.push_back(TEXT_END_BYTE); },
+    {"anchor word too long", [](std::vector<uint8_t>& f) { f.insert(f.begin() + anchorOffsetOf(f), 30, 'Q'); }, 1,
+     false},
+    {"no anchors at all",
+     [](std::vector<uint8_t>& f) {
+         f.resize(anchorOffsetOf(f));
+         f.push_back(TEXT_END_BYTE);
+     },
      1, false},
     {"code index of 64 and more",
-     [](std::vector<uint8_t>& f) { std::fill(f.begin() + DICT_HEADER_SIZE + 4, f.begin() + DICT_HEADER_SIZE + 12, 0xFF); },
+     [](std::vector<uint8_t>& f) {
+         std::fill(f.begin() + DICT_HEADER_SIZE + 4, f.begin() + DICT_HEADER_SIZE + 12, 0xFF);
+     },
      0, false},
-    {"code table of end symbols", [](std::vector<uint8_t>& f) {
-         std::fill(f.begin() + DICT_CODE_TABLE_OFFSET, f.begin() + DICT_CODE_TABLE_OFFSET + CODE_TABLE_SIZE, END_SYMBOL);
-     }, 0, false},
-    {"section starts past the end", [](std::vector<uint8_t>& f) {
+    {"code table of end symbols",
+     [](std::vector<uint8_t>& f) {
+         std::fill(f.begin() + DICT_CODE_TABLE_OFFSET, f.begin() + DICT_CODE_TABLE_OFFSET + CODE_TABLE_SIZE,
+                   END_SYMBOL);
+     },
+     0, false},
+    {"section starts past the end",
+     [](std::vector<uint8_t>& f) {
          for (int i = 0; i < LETTER_SECTION_COUNT; ++i) storeU32(f, DICT_SECTION_STARTS_OFFSET + 4 * i, 0xFFFFFFF0);
-     }, 0, false},
-    {"section letters all 0", [](std::vector<uint8_t>& f) {
+     },
+     0, false},
+    {"section letters all 0",
+     [](std::vector<uint8_t>& f) {
          std::fill(f.begin() + DICT_LETTERS_OFFSET, f.begin() + DICT_LETTERS_OFFSET + LETTER_SECTION_COUNT, 0);
-     }, 0, false},
-    {"anchor positions past the end", [](std::vector<uint8_t>& f) {
+     },
+     0, false},
+    {"anchor positions past the end",
+     [](std::vector<uint8_t>& f) {
          // Each record: word, blank, 3 position bytes, 2 ordinal bytes, CR LF.
          for (size_t i = anchorOffsetOf(f); i + 1 < f.size(); ++i) {
-             if (f[i] == ' ') { f[i + 3] = 0x7F; i += 7; }
+             if (f[i] == ' ') {
+                 f[i + 3] = 0x7F;
+                 i += 7;
+             }
          }
-     }, 0, false},
-    {"stream of random bytes", [](std::vector<uint8_t>& f) {
+     },
+     0, false},
+    {"stream of random bytes",
+     [](std::vector<uint8_t>& f) {
          uint32_t x = 12345;
-         for (size_t i = DICT_HEADER_SIZE; i < anchorOffsetOf(f); ++i) { x = x * 1103515245 + 12345; f[i] = static_cast<uint8_t>(x >> 16); }
-     }, 0, false},
+         for (size_t i = DICT_HEADER_SIZE; i < anchorOffsetOf(f); ++i) {
+             x = x * 1103515245 + 12345;
+             f[i] = static_cast<uint8_t>(x >> 16);
+         }
+     },
+     0, false},
 };
 
 TEST_F(Dictionary, DamagedDictionariesAreRefusedOrReadSafely) {
