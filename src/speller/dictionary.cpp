@@ -881,7 +881,7 @@ bool nextWord() {
                     c.scanState = ScanState::FINISHED;
                     return false;
                 }
-                requireRead(seekSource(spellerFiles.additionsHandle, 0));
+                requireRead(rewindAdditions());
                 break;
             case ScanState::ADDITIONS:
                 if (readAdditionsWord()) {
@@ -895,6 +895,8 @@ bool nextWord() {
         }
     }
 }
+
+bool rewindAdditions() { return seekSource(spellerFiles.additionsHandle, 0); }
 
 bool readAdditionsWord() {
     const uint16_t handle = spellerFiles.additionsHandle;

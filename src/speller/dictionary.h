@@ -136,6 +136,9 @@ void positionAtAnchor(const SpellerWord& key);
 [[nodiscard]] bool nextWord();
 // The next word of UPDATE.QLN into the current word; false at its end.
 [[nodiscard]] bool readAdditionsWord();
+// Reading of UPDATE.QLN starts again at its first word; false when there is
+// no additions file or it cannot be positioned.
+[[nodiscard]] bool rewindAdditions();
 
 enum class WordSource : uint8_t { NONE, ONE_LETTER, COMMON_WORD, MAIN_DICTIONARY, ADDITIONS };
 struct LookupResult {

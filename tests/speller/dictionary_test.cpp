@@ -380,6 +380,9 @@ TEST_F(Dictionary, TheEndByteOfTheAdditionsStaysUnread) {
     EXPECT_EQ(wordText(dictionaryCursor.word), "ONE");
     EXPECT_FALSE(readAdditionsWord());
     EXPECT_FALSE(readAdditionsWord());  // still at the 0x1A, not past it
+    ASSERT_TRUE(rewindAdditions());
+    ASSERT_TRUE(readAdditionsWord());
+    EXPECT_EQ(wordText(dictionaryCursor.word), "ONE");
     EXPECT_FALSE(lookupWord(spellerWord("TWIG")).found);
 }
 
