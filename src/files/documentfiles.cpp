@@ -1,5 +1,6 @@
 #include "files/documentfiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -37,7 +38,7 @@ constexpr auto PART_START_PROMPT = scriptBytes(PH_PUT, PH_THE, PH_CURSOR, PH_ON,
 constexpr auto PART_END_PROMPT = scriptBytes(PH_PUT, PH_THE, PH_CURSOR, PH_ON, PH_THE, PH_LAST, PH_CHARACTER, PH_TO,
                                              PH_SAVE, PH_COMMA_THEN_PRESS_ENTER_END);
 // "SAVE UNDER THE NAME " + the name + " (Y/N)?": two halves around the name.
-constexpr auto CURRENT_NAME_HEAD = scriptBytes(PH_SAVE, PH_UNDER, PH_THE, PH_NAME, OP_CLEAR_EOL, OP_END);
+constexpr auto CURRENT_NAME_HEAD = scriptBytes(PH_SAVE, PH_UNDER, PH_THE, PH_NAME, OP_MARK, OP_CLEAR_EOL, OP_END);
 constexpr auto CURRENT_NAME_TAIL = scriptBytes(PH_EMPTY, PH_YES_NO_MARK_END);
 constexpr auto LOOK_AT_CATALOG_QUESTION =
     scriptBytes(OP_LITERAL, "LOOK ", OP_TOKEN, PH_AT, PH_THE, PH_CATALOG, PH_FIRST, PH_YES_NO_MARK_END);
@@ -62,7 +63,7 @@ constexpr MessageTableEntry DOCUMENT_FILE_SCRIPTS[] = {
     {"SAVE_WHOLE_QUESTION", SAVE_WHOLE_QUESTION, 1, 0, 1, ROLE_SETS_MARK},
     {"PART_START_PROMPT", PART_START_PROMPT, 2, 0, 2, ROLE_SETS_MARK},
     {"PART_END_PROMPT", PART_END_PROMPT, 2, 0, 2, ROLE_SETS_MARK},
-    {"CURRENT_NAME_HEAD", CURRENT_NAME_HEAD, 2, 0, 2, 0},
+    {"CURRENT_NAME_HEAD", CURRENT_NAME_HEAD, 2, 0, 2, ROLE_SETS_MARK},
     {"CURRENT_NAME_TAIL", CURRENT_NAME_TAIL, 2, 32, 2, ROLE_SETS_MARK},
     {"LOOK_AT_CATALOG_QUESTION", LOOK_AT_CATALOG_QUESTION, 1, 0, 1, ROLE_SETS_MARK},
     {"FILE_NAME_PROMPT", FILE_NAME_PROMPT, 2, 0, 2, ROLE_SETS_MARK},
@@ -84,9 +85,12 @@ DocumentBuffer& doc = documentBuffer;
 
 bool documentEmpty() { return doc.textEnd <= doc.textStart; }
 
+// After the text changed as a whole: new soft breaks, the cursor's place
+// found and kept in the window, the window drawn.
 void relayOutAndRedraw() {
     rebreakAll();
     locateCursor(doc.cursor);
+    (void)keepCursorVisible(CURSOR_HOME_ROW);
     redrawWindow();
 }
 
@@ -110,8 +114,9 @@ bool pickPosition(DisplayScript prompt, uint16_t& pos) {
 
 // The name question of Save, when the document has a name: YES, NO or CANCEL.
 YesNoAnswer askCurrentName() {
+    // The head clears the rest of the row, so the name goes at its mark.
     showPrompt(CURRENT_NAME_HEAD);
-    gotoRowCol(PROMPT_ROW, static_cast<uint8_t>(measureScript(CURRENT_NAME_HEAD).column));
+    gotoMark();
     putString(currentDocumentName.text);
     showScriptHere(CURRENT_NAME_TAIL);
     return askYesNo();
@@ -154,10 +159,11 @@ void saveDocument() {
             finishMenuFunction();
             return;
         }
-        // An end marked before the start: the two marks are the two ends.
+        // The two marks are the two ends, whichever was marked first. The
+        // cursor may stand after the last character: that one is meant.
         if (last < first) std::swap(first, last);
-        if (last >= doc.textEnd) last = static_cast<uint16_t>(doc.textEnd - 1);
-        narrowDocument(first, last);
+        const uint16_t lastCharacter = static_cast<uint16_t>(doc.textEnd - 1);
+        narrowDocument(std::min(first, lastCharacter), std::min(last, lastCharacter));
     }
 
     bool typedName = false;
@@ -178,10 +184,12 @@ void saveDocument() {
             documentHasName = true;
             typedName = true;
         }
+        // Every way back from here is to a new choice of name.
         step = Step::CHOOSE_NAME;
         if (!goToDocumentDirectory()) {
             relayout = true;
-            if (!showError(DISK_ERROR) && lastKey == KEY_ESC) break;
+            (void)showError(DISK_ERROR);
+            if (lastKey == KEY_ESC) break;
             continue;
         }
         if (findFirstFile(currentDocumentName.text)) {
@@ -212,8 +220,9 @@ void saveDocument() {
             continue;
         }
         const uint16_t length = static_cast<uint16_t>(doc.textEnd - doc.textStart);
-        // A failed write or close leaves the old file exactly as it was: the
-        // new version is dropped instead of being left half written.
+        // The new version replaces the old file only when all of it reached
+        // the disk (the close); a failed write or close drops it and leaves
+        // the old file exactly as it was.
         if (!writeBlock(currentHandle, length, &doc.bytes[doc.textStart])) {
             abandonFile();
             (void)showError(TOO_LARGE_FOR_DISK_ERROR);
@@ -235,31 +244,43 @@ void saveDocument() {
     finishMenuFunction();
 }
 
-uint16_t cleanLoadedText(uint8_t* bytes, uint16_t count, uint8_t byteBefore) {
+namespace {
+
+constexpr uint8_t LINE_FEED = 0x0A;
+
+// The bytes a document keeps from a foreign file as they are (above 0x20).
+bool keptAsItIs(uint8_t b) {
+    return (b >= SPACE_BYTE && b <= 0x7E) || (b >= 0x80 && b <= 0xA5) || b == 0xA8 || (b >= 0xAD && b <= 0xAF) ||
+           b == SOFT_BREAK || isFormatCode(b);
+}
+
+}  // namespace
+
+uint16_t cleanLoadedText(uint8_t* bytes, uint16_t count) {
     bool inCodes = false;
     uint16_t out = 0;
-    // The byte before in the file as it was: a line feed that ended a
-    // paragraph of its own does not make the next one a DOS line end.
-    uint8_t previous = byteBefore;
+    // The file's own byte before, as it was: a line feed right after a
+    // carriage return is the second half of a DOS line end.
+    uint8_t previous = 0;
     for (uint16_t i = 0; i < count; ++i) {
         const uint8_t original = bytes[i];
         uint8_t b = original;
-        if (inCodes) {
-            if (b == PRINTER_CODE_END) inCodes = false;
-        } else if (b == 0x0A) {
-            // A line feed after a carriage return is dropped (DOS line
-            // ends); alone it ends a paragraph, as in a Unix text file.
+        if (b == PRINTER_CODE_START) {
+            inCodes = true;
+        } else if (b == PRINTER_CODE_END) {
+            inCodes = false;
+        } else if (b > SPACE_BYTE) {
+            if (!keptAsItIs(b)) b = SPACE_BYTE;
+        } else if (inCodes || b == PARA_END || b == SPACE_BYTE) {
+            // Raw printer bytes stay between the printer-code marks.
+        } else if (b == LINE_FEED) {
+            // A lone line feed ends a paragraph, as in a Unix text file.
             if (previous == PARA_END) {
                 previous = original;
                 continue;
             }
             b = PARA_END;
-        } else if (b == PRINTER_CODE_START) {
-            inCodes = true;
-        } else if (b < 0x20) {
-            if (b != PARA_END) b = SPACE_BYTE;
-        } else if (b == 0x7F || b == 0xA6 || b == 0xA7 || (b >= 0xA9 && b <= 0xAC) || (b >= 0xB0 && b <= GAP_MARK) ||
-                   b >= 0xFD) {
+        } else {
             b = SPACE_BYTE;
         }
         bytes[out++] = b;
@@ -267,6 +288,16 @@ uint16_t cleanLoadedText(uint8_t* bytes, uint16_t count, uint8_t byteBefore) {
     }
     while (out > 0 && bytes[out - 1] == SPACE_BYTE) --out;
     return out;
+}
+
+uint16_t takeInLoadedText(uint16_t at, uint16_t count) {
+    const uint16_t kept = cleanLoadedText(&doc.bytes[at], count);
+    const uint16_t dropped = static_cast<uint16_t>(count - kept);
+    closeRoom(static_cast<uint16_t>(at + count), doc.textEnd, dropped);
+    doc.textEnd = static_cast<uint16_t>(doc.textEnd - dropped);
+    (void)repairMarks(RepairHow::DELETE);
+    rebreakAll();
+    return kept;
 }
 
 void retrieveDocument() {
@@ -286,7 +317,6 @@ void retrieveDocument() {
             }
             insertMode = replace == YesNoAnswer::NO;
         }
-        bool restart = false;
         for (;;) {
             if (chooseFileName(false) == YesNoAnswer::CANCEL) {
                 finishMenuFunction();
@@ -294,28 +324,27 @@ void retrieveDocument() {
             }
             if (!goToDocumentDirectory() || !findFirstFile(enteredName.text)) {
                 (void)showError(fileErrorMessage(fileError));
-                if (lastKey == KEY_ESC) {
-                    finishMenuFunction();
-                    return;
-                }
-                continue;
-            }
-            const uint32_t size = findArea.size();
-            const uint32_t base = insertMode ? doc.textEnd : doc.textStart;
-            if (size >= 65536u || base + size + 2 > doc.capacity) {
-                (void)showError(TOO_LARGE_TO_RETRIEVE_ERROR);
-            } else if (size == 0) {
-                (void)showError(DISK_ERROR);
             } else {
-                fileSize = static_cast<uint16_t>(size);
-                break;
+                const uint32_t size = findArea.size();
+                const uint32_t base = insertMode ? doc.textEnd : doc.textStart;
+                if (size >= 65536u || base + size + 2 > doc.capacity) {
+                    (void)showError(TOO_LARGE_TO_RETRIEVE_ERROR);
+                } else if (size == 0) {
+                    (void)showError(DISK_ERROR);
+                } else {
+                    fileSize = static_cast<uint16_t>(size);
+                    break;
+                }
             }
             if (lastKey == KEY_ESC) {
                 finishMenuFunction();
                 return;
             }
         }
-        if (!insertMode) resetDocument();
+        if (!insertMode) {
+            resetDocument();
+            layout.scrollTop = 0;
+        }
         const uint16_t at = doc.cursor;
         const uint16_t oldEnd = doc.textEnd;
         openRoom(at, oldEnd, fileSize);
@@ -323,6 +352,7 @@ void retrieveDocument() {
         const bool loaded = openFile(enteredName.text) && readBlock(currentHandle, fileSize, &doc.bytes[at]);
         (void)closeFile();
         if (!loaded) {
+            // Nothing of the file is kept; a replaced text stays empty.
             closeRoom(static_cast<uint16_t>(at + fileSize), doc.textEnd, fileSize);
             doc.textEnd = oldEnd;
             relayOutAndRedraw();
@@ -331,71 +361,76 @@ void retrieveDocument() {
                 finishMenuFunction();
                 return;
             }
-            restart = true;
+            continue;
         }
-        if (restart) continue;
-        const uint8_t before = at > doc.textStart ? docByte(static_cast<uint16_t>(at - 1)) : uint8_t{PARA_END};
-        bytesKept = cleanLoadedText(&doc.bytes[at], fileSize, before);
-        const uint16_t dropped = static_cast<uint16_t>(fileSize - bytesKept);
-        closeRoom(static_cast<uint16_t>(at + fileSize), doc.textEnd, dropped);
-        doc.textEnd = static_cast<uint16_t>(doc.textEnd - dropped);
+        bytesKept = takeInLoadedText(at, fileSize);
         textSaved = false;
         if (!insertMode) {
             textSaved = true;
             std::memcpy(currentDocumentName.text, enteredName.text, sizeof currentDocumentName.text);
             documentHasName = true;
         }
-        (void)repairMarks(RepairHow::DELETE);
-        doc.cursor = at;
+        doc.cursor = std::min(at, doc.textEnd);
         relayOutAndRedraw();
         finishMenuFunction();
         return;
     }
 }
 
+namespace {
+
+bool rescueWritten = false;
+
+// Writes the text to a new file NAME.SAV (NAME1.SAV ... when taken) in the
+// current directory; false when this directory cannot take it.
+bool writeRescueHere(const char* stem, uint16_t length) {
+    for (int number = 0; number < 100; ++number) {
+        // A numbered name keeps within eight characters before the dot.
+        char name[FILE_NAME_SIZE + 4];
+        const int digits = number == 0 ? 0 : number < 10 ? 1 : 2;
+        if (number == 0)
+            std::snprintf(name, sizeof name, "%.8s.SAV", stem);
+        else
+            std::snprintf(name, sizeof name, "%.*s%d.SAV", 8 - digits, stem, number);
+        if (!createNewFile(name)) {
+            if (fileError == host::DOS_FILE_EXISTS) continue;
+            return false;
+        }
+        const bool written = writeBlock(currentHandle, length, &doc.bytes[doc.textStart]);
+        if (!written) abandonFile();
+        if (written && closeFile()) return true;
+        // Half a rescue file would pass for the whole text: it goes.
+        (void)deleteFile(name);
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 void writeRescueFile() {
-    static bool written = false;
-    if (written || textSaved || documentEmpty()) return;
-    written = true;
+    if (rescueWritten || textSaved) return;
+    rescueWritten = true;
     if (doc.gapOpen) closeGap();
     if (doc.narrowed) restoreDocument();
+    if (documentEmpty()) return;
     // The rescue copy is in the document file format: soft breaks as spaces.
     for (uint16_t p = doc.textStart; p < doc.textEnd; ++p)
         if (docByte(p) == SOFT_BREAK) setDocByte(p, SPACE_BYTE);
-    char stem[9] = "RESCUE";
+    char stem[FILE_NAME_BASE_MAX + 1] = "RESCUE";
     if (documentHasName) {
         size_t n = 0;
-        while (n < 8 && currentDocumentName.text[n] && currentDocumentName.text[n] != '.') {
+        while (n < FILE_NAME_BASE_MAX && currentDocumentName.text[n] && currentDocumentName.text[n] != '.') {
             stem[n] = currentDocumentName.text[n];
             ++n;
         }
         stem[n] = '\0';
     }
     const uint16_t length = static_cast<uint16_t>(doc.textEnd - doc.textStart);
-    for (int place = 0; place < 2; ++place) {
-        const bool there = place == 0 ? goToDocumentDirectory() : (returnToSavedDirectory(), true);
-        if (!there) continue;
-        for (int number = 0; number < 100; ++number) {
-            // A numbered name keeps within eight characters before the dot.
-            char name[24];
-            const int digits = number == 0 ? 0 : number < 10 ? 1 : 2;
-            if (number == 0)
-                std::snprintf(name, sizeof name, "%.8s.SAV", stem);
-            else
-                std::snprintf(name, sizeof name, "%.*s%d.SAV", 8 - digits, stem, number);
-            if (!createNewFile(name)) {
-                if (fileError == host::DOS_FILE_EXISTS) continue;
-                break;  // this directory cannot take it: try the next place
-            }
-            const bool ok = writeBlock(currentHandle, length, &doc.bytes[doc.textStart]);
-            if (!ok) {
-                abandonFile();
-                break;
-            }
-            if (closeFile()) return;
-            break;
-        }
-    }
+    // The documents directory, else the program's home (the start directory).
+    if (goToDocumentDirectory() && writeRescueHere(stem, length)) return;
+    returnToSavedDirectory();
+    (void)writeRescueHere(stem, length);
 }
 
 void resetDocumentFiles() {
@@ -403,4 +438,5 @@ void resetDocumentFiles() {
     insertMode = false;
     fileSize = 0;
     bytesKept = 0;
+    rescueWritten = false;
 }

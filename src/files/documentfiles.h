@@ -28,11 +28,17 @@ void retrieveDocument();
 YesNoAnswer chooseFileName(bool forSave);
 
 // Cleans loaded bytes in place, as Retrieve does with a file: foreign bytes
-// become spaces (control characters stay inside printer codes), line feeds
-// are dropped after a carriage return and end a paragraph elsewhere, except
-// inside printer codes, where everything stays; trailing spaces are cut.
-// Gives the number of bytes kept.
-uint16_t cleanLoadedText(uint8_t* bytes, uint16_t count, uint8_t byteBefore);
+// become spaces; control characters become spaces too, except between the
+// printer-code marks, where they stay; a line feed after a carriage return
+// is dropped (a DOS line end) and a lone one ends a paragraph; trailing
+// spaces are cut. Gives the number of bytes kept.
+uint16_t cleanLoadedText(uint8_t* bytes, uint16_t count);
+
+// The in-memory half of Retrieve: count bytes read into room opened at `at`
+// (textEnd already counts them) are cleaned, the room closes over what was
+// dropped, the marks are repaired and the whole text is re-broken. Gives the
+// number of bytes kept. The screen is not touched.
+uint16_t takeInLoadedText(uint16_t at, uint16_t count);
 
 // Writes the document in the document file format to a new rescue file
 // (NAME.SAV, or RESCUE.SAV; numbered when taken; in the documents directory,

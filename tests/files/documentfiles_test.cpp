@@ -8,9 +8,8 @@
 
 namespace {
 
-std::string clean(std::string bytes, uint8_t before = PARA_END) {
-    const uint16_t kept =
-        cleanLoadedText(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()), before);
+std::string clean(std::string bytes) {
+    const uint16_t kept = cleanLoadedText(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()));
     bytes.resize(kept);
     return bytes;
 }
@@ -38,15 +37,14 @@ TEST(RetrieveCleanUp, TurnsForeignFilesIntoParagraphs) {
         {"a file of blanks keeps nothing", "   \x1A", ""},
         {"blank lines stay as empty paragraphs", "a\n\nb", "a" + CR + CR + "b"},
         {"mixed ends", "a\r\nb\nc\r", "a" + CR + "b" + CR + "c" + CR},
+        {"a leading line feed is an empty paragraph", "\nab", CR + "ab"},
+        {"CR LF with the CR inside printer codes", "x" + PS + "\r" + PE + "\ny", "x" + PS + "\r" + PE + CR + "y"},
+        // Only control characters are raw printer bytes: a gap marker or a
+        // graphics byte there would break the document.
+        {"inside printer codes foreign bytes above 0x20 become spaces", "a" + PS + "\x1B\xF0\xB0\x7F" + PE,
+         "a" + PS + "\x1B   " + PE},
     };
     for (const Case& c : cases) EXPECT_EQ(clean(c.file), c.text) << c.what;
-}
-
-TEST(RetrieveCleanUp, LineFeedAfterTheTextBeforeTheCursor) {
-    // Inserted at a cursor that follows a paragraph end, a leading LF is the
-    // second half of that line end.
-    EXPECT_EQ(clean("\nab", PARA_END), "ab");
-    EXPECT_EQ(clean("\nab", 'x'), CR + "ab");
 }
 
 }  // namespace
