@@ -1,9 +1,11 @@
 #include "document/layout.h"
 
 #include "document/cursor.h"
-#include "document/formatlabels.h"
+#include "screen/scripts.h"
 #include "screen/output.h"
 #include "settings/settings.h"
+
+static_assert(FORMAT_LABEL_COUNT == FORMAT_CODE_COUNT, "one label for each format code");
 
 LayoutState layout;
 SavedView savedView;

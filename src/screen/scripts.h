@@ -198,6 +198,39 @@ inline constexpr auto PRINT_CATALOG_ITEM_NAME = scriptBytes(PH_EMPTY, PH_PRINT, 
 inline constexpr auto DOS_EXIT_ITEM_NAME =
     scriptBytes(PH_EMPTY, OP_LITERAL, "USE DOS FUNCTIONS", OP_SPACES, 3, OP_END);
 
+// ---- the format-code labels of the text window ----
+// One per format code 0xF2..0xFC, in code order; each fills exactly seven
+// columns. Marks read as opening and closing tags so a stretch's two ends are
+// told apart at a glance.
+inline constexpr auto QUOTE_CODE_LABEL = scriptBytes(OP_LITERAL, "[QUOTE]", OP_END);
+inline constexpr auto PAGE_CODE_LABEL = scriptBytes(OP_LITERAL, "[NEWPG]", OP_END);
+inline constexpr auto CENTER_CODE_LABEL = scriptBytes(OP_LITERAL, "[CENTR]", OP_END);
+inline constexpr auto INDENT_CODE_LABEL = scriptBytes(OP_LITERAL, "[INDNT]", OP_END);
+inline constexpr auto MARGIN_CODE_LABEL = scriptBytes(OP_LITERAL, "[MARGN]", OP_END);
+inline constexpr auto UNDERLINE_ON_LABEL = scriptBytes(OP_LITERAL, "<UNDER>", OP_END);
+inline constexpr auto BOLD_ON_LABEL = scriptBytes(OP_LITERAL, "< BOLD>", OP_END);
+inline constexpr auto UNDERLINE_OFF_LABEL = scriptBytes(OP_LITERAL, "</UNDR>", OP_END);
+inline constexpr auto BOLD_OFF_LABEL = scriptBytes(OP_LITERAL, "</BOLD>", OP_END);
+inline constexpr auto PRINTER_CODE_START_LABEL = scriptBytes(OP_LITERAL, "<PRINT>", OP_END);
+inline constexpr auto PRINTER_CODE_END_LABEL = scriptBytes(OP_LITERAL, "</PRNT>", OP_END);
+constexpr size_t FORMAT_LABEL_COUNT = 11;
+constexpr uint8_t FORMAT_LABEL_WIDTH = 7;
+inline constexpr DisplayScript FORMAT_CODE_LABELS[FORMAT_LABEL_COUNT] = {
+    QUOTE_CODE_LABEL,  PAGE_CODE_LABEL,     CENTER_CODE_LABEL,   INDENT_CODE_LABEL,
+    MARGIN_CODE_LABEL, UNDERLINE_ON_LABEL,  BOLD_ON_LABEL,       UNDERLINE_OFF_LABEL,
+    BOLD_OFF_LABEL,    PRINTER_CODE_START_LABEL, PRINTER_CODE_END_LABEL,
+};
+constexpr bool labelsFillSevenColumns() {
+    for (const DisplayScript& label : FORMAT_CODE_LABELS) {
+        const ScriptShape shape = measureScript(label);
+        if (!scriptIsWellFormed(label) || shape.row != 0 || shape.column != FORMAT_LABEL_WIDTH ||
+            shape.attributeState != 0)
+            return false;
+    }
+    return true;
+}
+static_assert(labelsFillSevenColumns(), "each format-code label fills exactly seven columns");
+
 // ---- scripts that name the documents drive ----
 // The letter in both is written by setDocumentsDriveLetter.
 
