@@ -1,0 +1,148 @@
+// Start-up: the command line, the DOS version refusal, the document memory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/buffer.h"
+#include "platform/headless.h"
+#include "screen/keyboard.h"
+#include "startup/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StartUp : public testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/qln-startup-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        root_ = dir;
+        fs::create_directories(root_ / "a");
+        setenv("QLN_HOME", (root_ / "home").c_str(), 1);
+        setenv("QLN_DRIVE_A", (root_ / "a").c_str(), 1);
+        unsetenv("QLN_MEMORY_KB");
+        unsetenv("QLN_DOS_VERSION");
+        std::string error;
+        ASSERT_TRUE(prepareHost("", error)) << error;
+        host::useBackend(&backend_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    // Runs start-up in this process; false when it ended the program.
+    bool start(const std::string& tail) {
+        host::readMachineFacts();
+        try {
+            startUp(tail);
+        } catch (const host::ProgramEnded&) {
+            return false;
+        }
+        return true;
+    }
+    static std::vector<KeyCode> queued() {
+        std::vector<KeyCode> keys;
+        for (uint8_t i = keyQueue.readIndex; i != keyQueue.writeIndex; i = (i + 1) % KEY_QUEUE_SIZE)
+            keys.push_back(keyQueue.bytes[i]);
+        return keys;
+    }
+    static std::vector<KeyCode> openKeys(const std::string& name) {
+        std::vector<KeyCode> keys{MACRO_BEGIN, KEY_ESC, 'F', 'R', 'N'};
+        for (char c : name) keys.push_back(static_cast<KeyCode>(c));
+        keys.push_back(KEY_ENTER);
+        keys.push_back(MACRO_END);
+        return keys;
+    }
+
+    fs::path root_;
+    host::HeadlessBackend backend_;
+};
+
+TEST_F(StartUp, AFileNameQueuesTheKeysThatRetrieveIt) {
+    ASSERT_TRUE(start(" letter.txt"));
+    EXPECT_EQ(queued(), openKeys("LETTER.TXT"));
+    EXPECT_TRUE(macroPlaying);
+}
+
+TEST_F(StartUp, OnlyTheNameAndExtensionOfTheFirstWordAreUsed) {
+    struct Case {
+        const char* tail;
+        const char* name;
+    } cases[] = {
+        {" B:LETTER", "LETTER"},
+        {" VERYLONGNAME.TEXT", "VERYLONG.TEX"},
+        {" NOTE.TXT OTHER.TXT", "NOTE.TXT"},
+        {" MEMO /P", "MEMO"},
+    };
+    for (const Case& c : cases) {
+        resetKeyboard();
+        resetStartup();
+        ASSERT_TRUE(start(c.tail)) << c.tail;
+        EXPECT_EQ(queued(), openKeys(c.name)) << c.tail;
+    }
+}
+
+TEST_F(StartUp, SwitchesSetTheirFlagsAndOpenNothing) {
+    struct Case {
+        const char* tail;
+        bool keepOnDisk, ignoreStatus;
+    } cases[] = {
+        {" /P", false, true}, {" /!", true, false}, {" /p/!", true, true}, {" ", false, false}, {" /", false, false},
+        {" /X", false, false},
+    };
+    for (const Case& c : cases) {
+        resetKeyboard();
+        resetStartup();
+        ASSERT_TRUE(start(c.tail)) << c.tail;
+        EXPECT_TRUE(queued().empty()) << c.tail;
+        EXPECT_FALSE(macroPlaying) << c.tail;
+        EXPECT_EQ(keepDictionaryOnDisk, c.keepOnDisk) << c.tail;
+        EXPECT_EQ(ignorePrinterStatus, c.ignoreStatus) << c.tail;
+    }
+}
+
+TEST_F(StartUp, MemorySizeChoosesTheDocumentCapacity) {
+    struct Case {
+        const char* kilobytes;
+        bool starts;
+        uint16_t capacity;
+    } cases[] = {{"640", true, DOC_CAPACITY_LARGE}, {"129", true, DOC_CAPACITY_LARGE},
+                 {"128", true, DOC_CAPACITY_SMALL}, {"96", true, DOC_CAPACITY_SMALL},
+                 {"64", false, 0}};
+    for (const Case& c : cases) {
+        setenv("QLN_MEMORY_KB", c.kilobytes, 1);
+        resetKeyboard();
+        resetStartup();
+        const unsigned bellsBefore = backend_.bells();
+        EXPECT_EQ(start(""), c.starts) << c.kilobytes;
+        if (c.starts) {
+            EXPECT_EQ(documentBuffer.capacity, c.capacity) << c.kilobytes;
+            EXPECT_EQ(documentBuffer.textStart, 1);
+            EXPECT_EQ(documentBuffer.textEnd, 1);
+        } else {
+            EXPECT_EQ(backend_.snapshot().rowText(0).rfind("NOT ENOUGH MEMORY TO RUN THIS PROGRAM.", 0), 0u)
+                << backend_.snapshot().rowText(0);
+            EXPECT_EQ(backend_.bells(), bellsBefore + 1);
+        }
+    }
+}
+
+TEST_F(StartUp, DosOlderThanTwoIsRefusedWithItsMessage) {
+    setenv("QLN_DOS_VERSION", "1", 1);
+    EXPECT_FALSE(start(" LETTER.TXT"));
+    EXPECT_EQ(backend_.snapshot().rowText(0).rfind("THIS PROGRAM REQUIRES DOS 2.0 OR ABOVE.", 0), 0u)
+        << backend_.snapshot().rowText(0);
+    EXPECT_EQ(backend_.bells(), 1u);
+    // Nothing of the command line was looked at.
+    EXPECT_TRUE(queued().empty());
+    setenv("QLN_DOS_VERSION", "2", 1);
+    resetKeyboard();
+    resetStartup();
+    EXPECT_TRUE(start(""));
+}
+
+}  // namespace
