@@ -6,7 +6,7 @@
 
 #include "document/buffer.h"
 #include "document/layout.h"
-// #include "document/writemode.h"
+#include "document/writemode.h"
 #include "files/documentfiles.h"
 #include "files/fileservices.h"
 #include "menu/menu.h"
@@ -152,7 +152,7 @@ static void menuTurn(MenuItem startItem) {
 
 void runMainLoop() {
     for (;;) {
-        // runWriteMode();
+        runWriteMode();
         menuState.firstItem = 0;
         menuState.lastItem = LAST_BAR_ITEM;
         // Keys typed ahead choose a bar item without the bar being drawn.
