@@ -566,7 +566,39 @@ def test_program(args, workdir, failures):
                    "qln without a terminal: status %d, %r" % (result.returncode, result.stderr))
 
 
-GROUPS = {"keys": test_keys, "screen": test_screen, "signals": test_signals, "program": test_program}
+def test_readme(args, workdir, failures):
+    """The README's command that starts Quillon, as a user types it: ./run with
+    a file name, from a folder holding that file. It sets up and builds what
+    it needs first, which may take minutes on a fresh checkout."""
+    if not args.run:
+        failures.check(False, "readme: no --run given")
+        return
+    docs = os.path.join(workdir, "docs")
+    os.makedirs(docs, exist_ok=True)
+    with open(os.path.join(docs, "letter.txt"), "wb") as f:
+        f.write(b"Dear Ann,\r\nthe run command opened me.\r\n")
+    tmux = Tmux(os.path.join(workdir, "tmux-readme"))
+    tmux.start("cd %s && %s letter.txt; echo run ended with status $?; sleep 60"
+               % (shell_quote(docs), shell_quote(args.run)),
+               env={"QLN_HOME": os.path.join(workdir, "home")})
+    shown = wait_for(lambda: "the run command opened me." in "".join(tmux.lines()) and tmux.lines(),
+                     float(os.environ.get("QLN_RUN_WAIT", "900")))
+    if not failures.check(bool(shown), "./run letter.txt shows the letter"):
+        print("\n".join(l.rstrip() for l in tmux.lines()).rstrip())
+        return
+    check_frame(failures, shown, "./run")
+    failures.check(shown[4].startswith("\u2502Dear Ann,"), "the letter's first line: %r" % shown[4])
+    tmux.keys("Escape")
+    time.sleep(0.2)
+    tmux.literal("q")
+    failures.check(bool(wait_for(lambda: "QUIT (Y/N)?" in tmux.lines()[1])), "Quit asks: %r" % tmux.lines()[1])
+    tmux.literal("y")
+    failures.check(bool(wait_for(lambda: "run ended with status 0" in "".join(tmux.lines()))),
+                   "Quillon ended with status 0 after Quit: %r" % tmux.lines()[:3])
+
+
+GROUPS = {"keys": test_keys, "screen": test_screen, "signals": test_signals, "program": test_program,
+          "readme": test_readme}
 
 
 def main():
@@ -574,6 +606,7 @@ def main():
     parser.add_argument("group", choices=sorted(GROUPS))
     parser.add_argument("--keyshow", required=True)
     parser.add_argument("--qln", required=True)
+    parser.add_argument("--run", help="the README's ./run command (group readme)")
     args = parser.parse_args()
     args.keyshow = os.path.abspath(args.keyshow)
     args.qln = os.path.abspath(args.qln)
