@@ -24,7 +24,7 @@ namespace {
 namespace parts {
 constexpr auto REPLACE_OLD = scriptBytes(PH_REPLACE, PH_THE, OP_LITERAL, "OLD ", OP_TOKEN, PH_FILE, PH_YES_NO_MARK_END);
 constexpr auto SAME_NAME = scriptBytes(PH_A, PH_FILE, PH_WITH, PH_THE, OP_LITERAL, "SAME ", OP_TOKEN, PH_NAME,
-                                       OP_LITERAL, "EXISTS", OP_TOKEN, PH_PERIOD);
+                                       OP_LITERAL, "EXISTS ", OP_TOKEN, PH_PERIOD);
 }  // namespace parts
 
 constexpr auto SAVE_TITLE = scriptBytes(OP_INVERSE, PH_EMPTY, PH_SAVE, OP_INVERSE, PH_EMPTY, PH_PRESS, PH_ESC, PH_TO,
@@ -127,6 +127,9 @@ enum class Step { CHOOSE_NAME, CHECK_NAME, END };
 }  // namespace
 
 YesNoAnswer chooseFileName(bool forSave) {
+    // A question answered on the prompt line (the short replace question)
+    // must not stay there under this one.
+    clearRegion(PROMPT_ROW, 0, PROMPT_ROW, LAST_COLUMN);
     showMessage(LOOK_AT_CATALOG_QUESTION);
     const YesNoAnswer look = askYesNo();
     if (look == YesNoAnswer::CANCEL) return look;
@@ -234,9 +237,10 @@ void saveDocument() {
         }
         showMessage(SAVED_MESSAGE);
         if (doc.textEnd < SAVED_PAUSE_LIMIT) host::pauseMilliseconds(SAVED_PAUSE_MS);
-        // Only a save of the whole text makes it saved: after saving a part,
-        // Quit must still warn about the rest.
-        if (!doc.narrowed) textSaved = true;
+        // Only a save of the whole text makes it saved. After saving a part
+        // the rest is on no disk (and the document's file may now hold the
+        // part alone), so Quit must warn.
+        textSaved = !doc.narrowed;
         break;
     }
     restoreDocument();
@@ -290,12 +294,32 @@ uint16_t cleanLoadedText(uint8_t* bytes, uint16_t count) {
     return out;
 }
 
+namespace {
+
+// A paragraph code of a foreign file may stand anywhere, and text inserted
+// at a paragraph start pushes the code that stood there inside the line.
+// The layout drops such codes only where it walks; a loaded text is put
+// right at once, so that the whole document is sound.
+void dropMisplacedParagraphCodes() {
+    uint16_t p = doc.textStart;
+    while (p < doc.textEnd) {
+        const uint8_t b = doc.bytes[p];
+        if (isParagraphCode(b) && !paragraphCodeFits(p, b))
+            deleteAt(p);
+        else
+            ++p;
+    }
+}
+
+}  // namespace
+
 uint16_t takeInLoadedText(uint16_t at, uint16_t count) {
     const uint16_t kept = cleanLoadedText(&doc.bytes[at], count);
     const uint16_t dropped = static_cast<uint16_t>(count - kept);
     closeRoom(static_cast<uint16_t>(at + count), doc.textEnd, dropped);
     doc.textEnd = static_cast<uint16_t>(doc.textEnd - dropped);
     (void)repairMarks(RepairHow::DELETE);
+    dropMisplacedParagraphCodes();
     rebreakAll();
     return kept;
 }
@@ -370,7 +394,8 @@ void retrieveDocument() {
             std::memcpy(currentDocumentName.text, enteredName.text, sizeof currentDocumentName.text);
             documentHasName = true;
         }
-        doc.cursor = std::min(at, doc.textEnd);
+        // The cursor stayed on the first inserted byte: the repairs that
+        // deleted bytes before it moved it with the text.
         relayOutAndRedraw();
         finishMenuFunction();
         return;
