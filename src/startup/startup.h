@@ -38,3 +38,6 @@ int runQuillon(int argc, char** argv);
 
 // Puts the start-up records back as a fresh program has them.
 void resetStartup();
+// Every folder's records back as a fresh program has them (tests run one
+// scenario after another in one process).
+void resetProgram();

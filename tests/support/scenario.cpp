@@ -252,6 +252,7 @@ std::string runScenario(const Scenario& sc) {
     unsetenv("QLN_DOS_VERSION");
     for (const auto& [name, value] : sc.env) setenv(name.c_str(), value.c_str(), 1);
 
+    resetProgram();
     // The home folder is made and seeded by the program, as on a first run;
     // the scenario's own home files then replace what it put there.
     std::string prepareError;

@@ -1,0 +1,40 @@
+// The whole program back to a fresh start: every folder's reset routine, so
+// that one test process can run scenario after scenario without one leaving
+// state for the next.
+#include "calculator/calculator.h"
+#include "document/reset.h"
+#include "editing/stretch.h"
+#include "files/documentfiles.h"
+#include "files/fileservices.h"
+#include "menu/menu.h"
+#include "menu/prompts.h"
+#include "menu/status.h"
+#include "platform/dosfiles.h"
+#include "screen/keyboard.h"
+#include "screen/output.h"
+#include "screen/script.h"
+#include "screen/scripts.h"
+#include "settings/settings.h"
+#include "speller/dictionary.h"
+#include "speller/speller_screen.h"
+#include "startup/startup.h"
+
+void resetProgram() {
+    resetStartup();
+    resetDosFiles();
+    resetFiles();
+    resetSettings();
+    resetScreen();
+    resetScriptState();
+    resetMessageTable();
+    resetKeyboard();
+    resetMenu();
+    resetPrompts();
+    resetStatusLine();
+    resetDocumentFolder();
+    resetStretchRecords();
+    resetDocumentFiles();
+    resetDictionary();
+    resetSpellerScreen();
+    resetCalculator();
+}
