@@ -21,7 +21,7 @@
 
 void resetProgram() {
     resetStartup();
-    resetDosFiles();
+    host::resetDosFiles();
     resetFiles();
     resetSettings();
     resetScreen();
