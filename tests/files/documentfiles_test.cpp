@@ -1,12 +1,24 @@
-// The clean-up Retrieve applies to a loaded file, on byte strings.
+// Retrieve: the clean-up of a loaded file on byte strings, the size limits
+// and a failed read through the real function. The rescue file.
+//
+// A file that cannot be read needs an ordinary user, which root is not: that
+// test runs in a child process (fork and wait are test machinery only).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "document/buffer.h"
 #include "files/documentfiles.h"
+#include "files/documentfiles_fixture.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string clean(std::string bytes) {
     const uint16_t kept = cleanLoadedText(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()));
@@ -45,6 +57,175 @@ TEST(RetrieveCleanUp, TurnsForeignFilesIntoParagraphs) {
          "a" + PS + "\x1B   " + PE},
     };
     for (const Case& c : cases) EXPECT_EQ(clean(c.file), c.text) << c.what;
+}
+
+// ---- Retrieve through the menu function ----
+
+class RetrieveFiles : public testsupport::DocumentFiles {};
+
+// size bytes of words, the last one not a space (so nothing is trimmed).
+std::string wordsOfSize(size_t size) {
+    std::string text;
+    while (text.size() < size) text += "word ";
+    text.resize(size);
+    text.back() = 'x';
+    return text;
+}
+
+TEST_F(RetrieveFiles, TheLargestFileThatFitsIsTakenAndOneByteMoreRefused) {
+    struct SizeCase {
+        const char* what;
+        const char* existing;  // the text in memory (empty: replaced)
+        size_t size;
+        bool taken;
+    };
+    // 30720 bytes of memory: the text starts at 1 and 2 bytes stay free.
+    const SizeCase cases[] = {
+        {"replacing, the largest", "", 30717, true},
+        {"replacing, one byte more", "", 30718, false},
+        {"inserting into 10 bytes, the largest", "123456789\r", 30707, true},
+        {"inserting into 10 bytes, one byte more", "123456789\r", 30708, false},
+    };
+    ASSERT_EQ(documentBuffer.capacity, 30720);
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDocumentFolder();
+        resetDocumentFiles();
+        load(c.existing);
+        const std::string file = wordsOfSize(c.size);
+        writeHostFile(docs / "big.txt", file);
+        const bool inserting = c.existing[0] != '\0';
+        type(std::string(inserting ? "N" : "") + "NBIG.TXT<Enter>" + (c.taken ? "" : "<snap><Esc>"));
+        retrieveDocument();
+        EXPECT_EQ(backend.keysLeft(), 0u);
+        const std::string expected = c.taken ? file + c.existing : std::string(c.existing);
+        EXPECT_EQ(documentText().size(), expected.size());
+        EXPECT_TRUE(documentText() == expected);
+        EXPECT_TRUE(invariantsHold()) << invariantFailure();
+        if (!c.taken) {
+            ASSERT_FALSE(backend.snapshots().empty());
+            EXPECT_NE(backend.snapshots().back().rowText(PROMPT_ROW).find("TOO LARGE"), std::string::npos);
+        }
+    }
+}
+
+constexpr uid_t NOBODY = 65534;
+
+// Runs body in a child process, as an ordinary user when we are root, and
+// gives its exit status (-1 when it did not exit).
+int asOrdinaryUser(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(99);
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(RetrieveFiles, AFileThatCannotBeReadLeavesNothingAndTheFunctionStartsAgain) {
+    writeHostFile(docs / "locked.txt", "secret\r");
+    fs::permissions(docs / "locked.txt", fs::perms::none);
+    struct ReadCase {
+        const char* what;
+        const char* keys;       // to the disk error, then Enter, then Esc at the new start
+        const char* textAfter;  // what stays in memory
+    };
+    const ReadCase cases[] = {
+        {"replacing: the text is gone", "YNLOCKED.TXT<Enter><snap><Enter><snap><Esc>", ""},
+        {"inserting: the text is as it was", "NNLOCKED.TXT<Enter><snap><Enter><snap><Esc>", "Old text\r"},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDocumentFolder();
+        load("Old text\r");
+        textSaved = true;
+        // 0 when all went as it should; the bits say what did not.
+        const int outcome = asOrdinaryUser([&] {
+            type(c.keys);
+            retrieveDocument();
+            const auto& shots = backend.snapshots();
+            int wrong = 0;
+            if (documentText() != c.textAfter || !invariantsHold()) wrong |= 1;
+            if (shots.size() != 2 || shots[0].rowText(PROMPT_ROW).find("DISK ERROR") == std::string::npos) wrong |= 2;
+            // Started again: the title, then (the text now empty or kept) the next question.
+            if (shots.size() == 2 && shots[1].rowText(0).find("RETRIEVE") == std::string::npos) wrong |= 4;
+            if (backend.keysLeft() != 0) wrong |= 8;
+            return wrong;
+        });
+        EXPECT_EQ(outcome, 0) << "1: text in memory, 2: no disk error, 4: not started again, 8: keys left";
+    }
+}
+
+// ---- the rescue file ----
+
+class RescueFile : public testsupport::DocumentFiles {};
+
+TEST_F(RescueFile, TheTextGoesToANewOwnerOnlyFileThatNeverReplacesOne) {
+    struct RescueCase {
+        const char* what;
+        const char* name;  // the document's name, or nullptr
+        std::vector<const char*> taken;
+        const char* written;
+    };
+    const RescueCase cases[] = {
+        {"no name", nullptr, {}, "rescue.sav"},
+        {"named", "LETTER.DOC", {}, "letter.sav"},
+        {"its name taken", "LETTER.DOC", {"letter.sav"}, "letter1.sav"},
+        {"eight letters, taken", "ABCDEFGH.TXT", {"abcdefgh.sav"}, "abcdefg1.sav"},
+        {"nine taken", nullptr,
+         {"rescue.sav", "rescue1.sav", "rescue2.sav", "rescue3.sav", "rescue4.sav", "rescue5.sav", "rescue6.sav",
+          "rescue7.sav", "rescue8.sav", "rescue9.sav"},
+         "rescue10.sav"},
+    };
+    // Wrapped lines: the soft breaks go to the file as spaces.
+    const std::string text = std::string("Dear Ann,\r") + "\xF7" + std::string(30, 'w') + "\xF9" +
+                             " and a line long enough to wrap on the screen, with more words after it.\r";
+    for (const RescueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(docs)) fs::remove(e.path());
+        for (const char* t : c.taken) writeHostFile(docs / t, "taken");
+        resetFiles();
+        resetDocumentFiles();
+        resetDocumentFolder();
+        if (c.name) nameDocument(c.name);
+        load(text);
+        writeRescueFile();
+        EXPECT_EQ(readHostFile(docs / c.written), text);
+        EXPECT_EQ(fs::status(docs / c.written).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        for (const char* t : c.taken) EXPECT_EQ(readHostFile(docs / t), "taken") << t;
+        EXPECT_EQ(entries(docs).size(), c.taken.size() + 1);
+    }
+}
+
+TEST_F(RescueFile, NothingIsWrittenWhenNothingIsUnsaved) {
+    load("Saved text.\r");
+    textSaved = true;
+    writeRescueFile();
+    resetDocumentFiles();
+    load("");
+    writeRescueFile();
+    EXPECT_TRUE(entries(docs).empty());
+    EXPECT_TRUE(entries(driveC).empty());
+}
+
+TEST_F(RescueFile, ADocumentsDriveWithoutADiskSendsItToTheStartDirectory) {
+    settings.documentDirectory.drive = Choice::DOCUMENT_DRIVE_BASE + Choice::DRIVE_B;
+    load("Unsaved.\r");
+    writeRescueFile();
+    EXPECT_EQ(readHostFile(driveC / "rescue.sav"), "Unsaved.\r");
+    EXPECT_TRUE(entries(docs).empty());
+}
+
+TEST_F(RescueFile, TextBeingTypedIsRescuedWhole) {
+    // The program is ended in Write mode, the gap open in the middle.
+    load("Hello world\r");
+    openGap(7);
+    for (char ch : std::string("there ")) ASSERT_FALSE(typeByte(static_cast<uint8_t>(ch)));
+    writeRescueFile();
+    EXPECT_EQ(readHostFile(docs / "rescue.sav"), "Hello there world\r");
 }
 
 }  // namespace
