@@ -1,10 +1,18 @@
 // A fresh program for the Save, Retrieve and rescue tests: drive A: is the
 // documents folder `docs` (nothing else in it), C:\ the start and program
 // directory `driveC`, the screen and keyboard headless, the document empty.
+//
+// Some cases need a process of their own (one that dies, or one without
+// root's right to write anywhere): fork and wait are test machinery here,
+// no service of the program offers them.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -21,6 +29,22 @@
 #include "settings/settings.h"
 
 namespace testsupport {
+
+// Runs body in a child process (as the ordinary user "nobody" when
+// unprivileged and we are root) and gives its exit status, or 128 + the
+// signal that ended it; -1 when it could not be run.
+inline int inChildProcess(const std::function<int()>& body, bool unprivileged) {
+    constexpr uid_t NOBODY = 65534;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (unprivileged && geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(99);
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
 
 class DocumentFiles : public TempDrives, protected HeadlessScreen {
 protected:

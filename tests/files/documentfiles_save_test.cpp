@@ -6,12 +6,7 @@
 // as it was with nothing new beside it, the user must be told, a document
 // must stay unsaved; once the fault is gone the same save must succeed and
 // keep the file's permissions (and the link).
-//
-// The process tests need fork and wait, which no service of the program
-// offers: they are test machinery only.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -29,22 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr fs::perms OLD_MODE = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
-constexpr uid_t NOBODY = 65534;
-
-// Runs body in a child process (as an ordinary user when unprivileged and
-// we are root) and gives its exit status, or 128 + the signal that ended it.
-int inChildProcess(const std::function<int()>& body, bool unprivileged) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (unprivileged && geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(99);
-        _exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
-}
-
 // A small file system of its own, so that a disk can really be full. Only
 // root may mount one; elsewhere the cases that need it are skipped.
 struct SmallDisk {
@@ -152,7 +131,7 @@ protected:
     // The half-written new file of a program that dies before closing it.
     int dieWhileWriting(Target t) {
         const std::string contents = newContents(t);
-        return inChildProcess(
+        return testsupport::inChildProcess(
             [&] {
                 const bool there = t == Target::DOCUMENT ? goToDocumentDirectory() : goToProgramDirectory();
                 if (!there || !createFile(dosName(t))) return 1;
@@ -219,7 +198,8 @@ protected:
                 return (saved ? 1 : 0) | (told ? 0 : 2) | (backend.keysLeft() == 0 ? 0 : 4);
             };
             // Root writes anywhere: in a read-only folder the save runs as an ordinary user.
-            const int outcome = c.fault == Fault::READ_ONLY_FOLDER ? inChildProcess(failedSave, true) : failedSave();
+            const int outcome =
+                c.fault == Fault::READ_ONLY_FOLDER ? testsupport::inChildProcess(failedSave, true) : failedSave();
             EXPECT_EQ(outcome, 0) << "1: reported saved, 2: no message, 4: keys left\n" << messageRows();
         }
         host::setFaultPlan(host::FaultPlan{});

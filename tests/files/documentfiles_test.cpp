@@ -1,14 +1,7 @@
 // Retrieve: the clean-up of a loaded file on byte strings, the size limits
 // and a failed read through the real function. The rescue file.
-//
-// A file that cannot be read needs an ordinary user, which root is not: that
-// test runs in a child process (fork and wait are test machinery only).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string clean(std::string bytes) {
-    const uint16_t kept = cleanLoadedText(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()));
+    const uint16_t count = static_cast<uint16_t>(bytes.size());
+    const uint16_t kept = cleanLoadedText(reinterpret_cast<uint8_t*>(bytes.data()), count);
     bytes.resize(kept);
     return bytes;
 }
@@ -109,22 +103,6 @@ TEST_F(RetrieveFiles, TheLargestFileThatFitsIsTakenAndOneByteMoreRefused) {
     }
 }
 
-constexpr uid_t NOBODY = 65534;
-
-// Runs body in a child process, as an ordinary user when we are root, and
-// gives its exit status (-1 when it did not exit).
-int asOrdinaryUser(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(99);
-        _exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
 TEST_F(RetrieveFiles, AFileThatCannotBeReadLeavesNothingAndTheFunctionStartsAgain) {
     writeHostFile(docs / "locked.txt", "secret\r");
     fs::permissions(docs / "locked.txt", fs::perms::none);
@@ -143,7 +121,8 @@ TEST_F(RetrieveFiles, AFileThatCannotBeReadLeavesNothingAndTheFunctionStartsAgai
         load("Old text\r");
         textSaved = true;
         // 0 when all went as it should; the bits say what did not.
-        const int outcome = asOrdinaryUser([&] {
+        // Root reads anything: the function runs as an ordinary user.
+        const int outcome = testsupport::inChildProcess([&] {
             type(c.keys);
             retrieveDocument();
             const auto& shots = backend.snapshots();
@@ -154,7 +133,7 @@ TEST_F(RetrieveFiles, AFileThatCannotBeReadLeavesNothingAndTheFunctionStartsAgai
             if (shots.size() == 2 && shots[1].rowText(0).find("RETRIEVE") == std::string::npos) wrong |= 4;
             if (backend.keysLeft() != 0) wrong |= 8;
             return wrong;
-        });
+        }, true);
         EXPECT_EQ(outcome, 0) << "1: text in memory, 2: no disk error, 4: not started again, 8: keys left";
     }
 }
