@@ -13,17 +13,7 @@ void notBuiltYet() {
 }
 }  // namespace
 
-void clearCommand() { notBuiltYet(); }
 void printCommand() { notBuiltYet(); }
-void eraseCommand() { notBuiltYet(); }
-void uneraseCommand() { notBuiltYet(); }
-void moveCommand() { notBuiltYet(); }
-void unmoveCommand() { notBuiltYet(); }
-void copyCommand() { notBuiltYet(); }
-void findCommand() { notBuiltYet(); }
-void checkFromStartCommand() { notBuiltYet(); }
-void checkFromCursorCommand() { notBuiltYet(); }
-void wordCountCommand() { notBuiltYet(); }
 void settingsScreen() { notBuiltYet(); }
 void tabStopEditor() { notBuiltYet(); }
 void keyTextEditor() { notBuiltYet(); }
@@ -31,10 +21,3 @@ void renameFileCommand() { notBuiltYet(); }
 void eraseFileCommand() { notBuiltYet(); }
 void printCatalogCommand() { notBuiltYet(); }
 void exitToDos() { notBuiltYet(); }
-
-// The menu help screen (Alt+H at the bar) comes with the status line.
-void showMenuHelp() { beep(); }
-
-// Kept by Move and Copy once they are built.
-uint16_t moveOrigin = 0;
-bool lastWasMoveOrCopy = false;

@@ -1,8 +1,13 @@
-// The status line's record (row 24): what it shows and when it must be
-// drawn again. The menu and Write mode switch the help hint and force
-// redraws through these routines.
+// The status line (row 24): which drive holds the documents, the Caps Lock
+// and Num Lock indicators and the help hint, or in Write mode the tab ruler
+// with the cursor's column marked. It is drawn only by statusIdle, which the
+// key waits run while nothing is queued, and only when something it shows
+// has changed. The menu and Write mode switch the help hint and force
+// redraws through the routines below.
 #pragma once
 #include <cstdint>
+
+#include "menu/help.h"
 
 struct StatusLine {
     bool statusEnabled = true;      // the idle routine draws only while set
@@ -14,6 +19,15 @@ struct StatusLine {
 extern StatusLine statusLine;
 
 constexpr uint8_t FORCE_REDRAW = 0xFF;
+constexpr uint8_t CAPS_LOCK_STATE = 0x40;
+constexpr uint8_t NUM_LOCK_STATE = 0x20;
+
+// Makes statusIdle the routine every key wait runs while nothing is queued.
+// Start-up calls it once.
+void installStatusLine();
+// Draws what has changed on row 24. The output position, the video offset,
+// the attribute state, the cursor and the script last shown are as before.
+void statusIdle();
 
 // Both parts drawn again at the next idle moment, and drawing enabled.
 void forceStatusRedraw();
@@ -22,8 +36,5 @@ void forceLockIndicatorRedraw();
 void helpHintOnAndRedraw();
 void helpHintOffAndRedraw();
 
-// The menu help screen (Alt+H at the menu bar).
-void showMenuHelp();
-
-// Puts the status line's record back as a fresh program has it.
+// Puts the status line's record back as a fresh program has them.
 void resetStatusLine();

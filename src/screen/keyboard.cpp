@@ -204,6 +204,10 @@ void pumpKeyboard() {
         (void)queueKey(k);
 }
 
+void queueFunctionKeyText(KeyCode k) {
+    if (k >= KEY_F1) expandFunctionKey(k - KEY_F1);
+}
+
 bool queueKey(KeyCode k) {
     if (queueFull()) {
         tone();

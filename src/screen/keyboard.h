@@ -103,6 +103,10 @@ extern StatusIdleHook statusIdleHook;
 KeyCode translateKeyStroke(host::KeyStroke stroke);
 // Moves one waiting BIOS keystroke, if any, into the queue.
 void pumpKeyboard();
+// Queues the text of function key k (KEY_F1..KEY_CTRL_F10) exactly as
+// pumpKeyboard does when that key is typed; any other key is ignored. The
+// function-key label display runs the key the user chose with it.
+void queueFunctionKeyText(KeyCode k);
 // Appends k; when the queue is full, sounds the tone and reports false.
 [[nodiscard]] bool queueKey(KeyCode k);
 // Puts k back so it is the next key read (several read back reversed).
