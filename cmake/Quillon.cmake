@@ -26,6 +26,5 @@ function(qln_folder_tests name)
   endif()
   add_executable(test_${name} ${_sources})
   target_link_libraries(test_${name} PRIVATE qln_test_support qln_core GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QLN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QLN_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
 endfunction()

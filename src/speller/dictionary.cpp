@@ -226,6 +226,9 @@ struct FineEntry {
 FineEntry fineEntries[FINE_CAPACITY];
 unsigned fineCount = 0;
 bool fineReady = false;
+// The index is built at the first lookup rather than at start-up, so that
+// the first screen does not wait for a decode of the whole stream.
+bool finePending = false;
 
 // ---- reading through the shared buffer ----
 
@@ -753,7 +756,18 @@ WordOrder compareWords(const SpellerWord& a, const SpellerWord& b) {
 
 uint16_t anchorCount() { return anchorList().count(); }
 
-bool fineIndexReady() { return fineReady; }
+// Builds the finer index if start-up left it for later. Every routine that
+// uses it positions the cursor afresh afterwards.
+void ensureFineIndex() {
+    if (!finePending) return;
+    finePending = false;
+    buildFineIndex();
+}
+
+bool fineIndexReady() {
+    ensureFineIndex();
+    return fineReady;
+}
 
 // ---- initialisation and reopening ----
 
@@ -765,6 +779,7 @@ uint8_t initialiseSpeller() {
     f.loadedIntoMemory = false;
     f.initialisationFailed = true;
     fineReady = false;
+    finePending = false;
     if (!openForReading(DICTIONARY_NAME, f.dictionaryHandle)) {
         return 1;
     }
@@ -784,7 +799,7 @@ uint8_t initialiseSpeller() {
         (void)reportCannotFindDictionary();
         return 1;
     }
-    buildFineIndex();
+    finePending = true;
     dictionaryCursor.scanState = ScanState::FINISHED;
     f.initialisationFailed = false;
     f.reopenFlags = 0;
@@ -953,6 +968,7 @@ LookupResult lookupWordByScan(const SpellerWord& key) {
 }
 
 LookupResult lookupWord(const SpellerWord& key) {
+    ensureFineIndex();
     if (!fineReady || key.length < 2 || key.length > MAX_WORD_LETTERS) {
         return lookupWordByScan(key);
     }
@@ -979,6 +995,7 @@ LookupResult lookupWord(const SpellerWord& key) {
 }
 
 bool wordForOrdinal(uint16_t n) {
+    ensureFineIndex();
     DictionaryCursor& c = dictionaryCursor;
     c.lookupMode = false;
     c.scanState = ScanState::MAIN;
@@ -1040,5 +1057,6 @@ void resetDictionary() {
     spellerFiles.initialisationFailed = true;
     fineCount = 0;
     fineReady = false;
+    finePending = false;
     wordWasCut = false;
 }

@@ -3,7 +3,6 @@
 // state for the next.
 #include "calculator/calculator.h"
 #include "document/reset.h"
-#include "editing/stretch.h"
 #include "files/documentfiles.h"
 #include "files/fileservices.h"
 #include "menu/menu.h"
@@ -32,7 +31,6 @@ void resetProgram() {
     resetPrompts();
     resetStatusLine();
     resetDocumentFolder();
-    resetStretchRecords();
     resetDocumentFiles();
     resetDictionary();
     resetSpellerScreen();
