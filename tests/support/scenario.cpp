@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/cp437.h"
@@ -250,7 +251,24 @@ std::string runScenario(const Scenario& sc) {
     unsetenv("QLN_DRIVE_B");
     unsetenv("QLN_MEMORY_KB");
     unsetenv("QLN_DOS_VERSION");
-    for (const auto& [name, value] : sc.env) setenv(name.c_str(), value.c_str(), 1);
+    // The scenario's own settings last for its run only.
+    std::vector<std::pair<std::string, std::optional<std::string>>> previous;
+    for (const auto& [name, value] : sc.env) {
+        const char* old = std::getenv(name.c_str());
+        previous.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    struct RestoreEnvironment {
+        std::vector<std::pair<std::string, std::optional<std::string>>>& saved;
+        ~RestoreEnvironment() {
+            for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+                if (it->second)
+                    setenv(it->first.c_str(), it->second->c_str(), 1);
+                else
+                    unsetenv(it->first.c_str());
+            }
+        }
+    } restoreEnvironment{previous};
 
     resetProgram();
     // The home folder is made and seeded by the program, as on a first run;
