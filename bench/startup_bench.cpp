@@ -31,8 +31,8 @@ struct Run {
 };
 
 // Starts the program, reads until the terminal has been quiet for a while,
-// then quits it with Esc Q Y.
-Run runOnce(const std::vector<std::string>& command, const std::string& home) {
+// then quits it with the given keys (each sent on its own, a little apart).
+Run runOnce(const std::vector<std::string>& command, const std::string& home, const std::string& quit) {
     Run run;
     winsize size{};
     size.ws_row = 25;
@@ -65,8 +65,7 @@ Run runOnce(const std::vector<std::string>& command, const std::string& home) {
         lastByte = Clock::now();
     }
     run.firstScreenMs = std::chrono::duration<double, std::milli>(lastByte - start).count();
-    const char quit[] = "\x1bQY";
-    for (char c : std::string(quit)) {
+    for (char c : quit) {
         if (write(master, &c, 1) != 1) break;
         usleep(100000);  // a lone Esc must be seen as Esc, not as Alt
     }
@@ -101,16 +100,25 @@ int main(int argc, char** argv) {
     if (!mkdtemp(homeTemplate)) return 1;
     const std::string home = std::string(homeTemplate) + "/home";
 
-    std::vector<Run> results;
-    for (int i = 0; i < runs; ++i) results.push_back(runOnce(command, home));
-    std::vector<double> times;
-    for (const Run& r : results) times.push_back(r.firstScreenMs);
-    std::sort(times.begin(), times.end());
-    std::printf("start-up, %d runs at 80 x 25\n", runs);
-    std::printf("  bytes sent for the first screen: %zu\n", results.back().bytes);
-    std::printf("  time from start to the last byte of the first screen (median): %.2f ms\n",
-                times[times.size() / 2]);
-    std::printf("  peers measured on this machine: vim and nano about 7 ms and 1,400 to 1,600 bytes\n");
+    struct Program {
+        const char* name;
+        std::vector<std::string> command;
+        std::string quit;
+    };
+    std::vector<Program> programs = {{"quillon", command, "\x1bQY"}};
+    // Peers on the same terminal in the same run, when they are installed.
+    if (access("/usr/bin/vim", X_OK) == 0) programs.push_back({"vim -u NONE", {"/usr/bin/vim", "-u", "NONE", "-N"}, "\x1b:q!\r"});
+    if (access("/usr/bin/nano", X_OK) == 0) programs.push_back({"nano -I", {"/usr/bin/nano", "-I"}, "\x18"});
+    std::printf("start-up, %d runs each at 80 x 25: bytes sent for the first screen, and the time from\n"
+                "the start to the last byte of it (median)\n", runs);
+    for (const Program& program : programs) {
+        std::vector<Run> results;
+        for (int i = 0; i < runs; ++i) results.push_back(runOnce(program.command, home, program.quit));
+        std::vector<double> times;
+        for (const Run& r : results) times.push_back(r.firstScreenMs);
+        std::sort(times.begin(), times.end());
+        std::printf("  %-12s %6zu bytes  %7.2f ms\n", program.name, results.back().bytes, times[times.size() / 2]);
+    }
     std::string cleanup = std::string("rm -rf ") + homeTemplate;
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }
