@@ -1,0 +1,304 @@
+// Find and Replace.
+#include "editing/find.h"
+
+#include <cstdio>
+#include <span>
+
+#include "document/buffer.h"
+#include "document/cursor.h"
+#include "document/layout.h"
+#include "document/writemode_scripts.h"
+#include "editing/editing_scripts.h"
+#include "files/documentfiles.h"
+#include "menu/handlers.h"
+#include "menu/menu.h"
+#include "screen/keyboard.h"
+#include "screen/output.h"
+
+FindState findState;
+
+namespace {
+
+DocumentBuffer& doc = documentBuffer;
+FindState& fs = findState;
+
+constexpr uint8_t QUOTE = '"';
+constexpr uint8_t CASE_BIT = 0x20;
+// Bytes compared without their case bit when case need not match: the ASCII
+// letters (and the few signs between them, which have no partner in range).
+constexpr uint8_t FOLD_FIRST = 0x41;
+constexpr uint8_t FOLD_LAST = 0x7A;
+
+bool foldable(uint8_t b) { return b >= FOLD_FIRST && b <= FOLD_LAST; }
+
+bool bytesAgree(uint8_t wanted, uint8_t seen) {
+    if (wanted == seen) return true;
+    // A space of the search text matches where the layout broke a line.
+    if (wanted == SPACE_BYTE && seen == SOFT_BREAK) return true;
+    return fs.matchCase == NO_LETTER && foldable(wanted) && foldable(seen) &&
+           (wanted & ~CASE_BIT) == (seen & ~CASE_BIT);
+}
+
+bool matchesAt(uint16_t b, uint16_t m) {
+    // From the last character back: most candidates fail at once.
+    for (uint16_t i = m; i-- > 0;)
+        if (!bytesAgree(fs.searchText[i], doc.bytes[b + i])) return false;
+    return true;
+}
+
+bool isWholeWordAt(uint16_t b, uint16_t m) {
+    if (b > doc.textStart && isWordChar(doc.bytes[b - 1])) return false;
+    const uint32_t after = uint32_t{b} + m;
+    return !(after < doc.textEnd && isWordChar(doc.bytes[after]));
+}
+
+void putQuoted(const uint8_t (&field)[SEARCH_FIELD_SIZE]) {
+    putChar(QUOTE);
+    putString(std::span<const uint8_t>(field, SEARCH_FIELD_SIZE));
+}
+
+// The question on the message line, the text in quotes on the prompt line
+// after it, and the answer at the mark behind them.
+YesNoAnswer askAbout(DisplayScript question, const uint8_t (&field)[SEARCH_FIELD_SIZE]) {
+    showMessage(question);
+    putQuoted(field);
+    showScriptHere(QUESTION_TAIL);
+    return askYesNo();
+}
+
+void highlightOccurrence(uint16_t b, uint16_t m) {
+    layout.highlightMode = HighlightMode::INVERSE;
+    layout.highlightStart = b;
+    layout.highlightEnd = static_cast<uint16_t>(b + m);
+    (void)keepCursorVisible(CURSOR_HOME_ROW);
+    redrawWindow();
+}
+
+// "REPLACED " on the message line, the count on the prompt line.
+void showCount(bool firstTime) {
+    if (firstTime) showMessage(REPLACED_LABEL);
+    gotoRowCol(PROMPT_ROW, REPLACED_COUNT_COLUMN);
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(fs.replacedCount));
+    putString(digits);
+    showScriptHere(OCCURRENCES_LABEL);
+}
+
+// The search ran out: what was found, and a wait for Enter or Esc.
+void reportEnd(bool replacing) {
+    layout.highlightMode = HighlightMode::NONE;
+    (void)keepCursorVisible(CURSOR_HOME_ROW);
+    redrawWindow();
+    DisplayScript continuePrompt = CONTINUE_PROMPT;
+    if (!fs.foundAny) {
+        showMessage(NOT_FOUND_MESSAGE);
+        beep();
+    } else if (!replacing) {
+        showMessage(NO_MORE_MESSAGE);
+    } else {
+        showCount(true);
+        continuePrompt = CONTINUE_PROMPT_NO_BLANK;
+        beep();
+    }
+    gotoMark();
+    showScriptHere(continuePrompt);
+    (void)waitEnterOrEscAtMark();
+}
+
+void searchLoop() {
+    uint16_t from = doc.beforeStart;
+    for (;;) {
+        const FindResult r = findNext(from);
+        if (!r.found) return reportEnd(false);
+        putCursor(r.position, placeMeasuredFrom(fs.reference, r.position));
+        highlightOccurrence(r.position, fs.searchLength);
+        fs.reference = cursorKnownPlace();
+        if (askAbout(FOUND_QUESTION, fs.searchText) != YesNoAnswer::YES) return;
+        // The next candidate is the byte after this one's first: overlapping
+        // occurrences are found too.
+        from = r.position;
+    }
+}
+
+// Esc pressed while replacements run without questions stops them.
+bool escapeWaiting() {
+    const std::optional<KeyCode> k = pollKey();
+    if (!k) return false;
+    if (*k == KEY_ESC) {
+        lastKey = KEY_ESC;
+        return true;
+    }
+    ungetKey(*k);
+    return false;
+}
+
+// Replaces the occurrence at the cursor; afterwards the cursor stands on the
+// last replaced byte, so the search goes on after the replacement.
+void replaceAtCursor(bool redraw) {
+    const uint16_t b = doc.cursor;
+    const uint16_t m = fs.searchLength, r = fs.replaceLength;
+    textSaved = false;
+    forgetUneraseAndUnmove();
+    if (m < r) {
+        openRoom(b, doc.textEnd, static_cast<uint16_t>(r - m));
+        doc.textEnd = static_cast<uint16_t>(doc.textEnd + (r - m));
+    } else if (m > r) {
+        closeRoom(static_cast<uint16_t>(b + (m - r)), doc.textEnd, static_cast<uint16_t>(m - r));
+        doc.textEnd = static_cast<uint16_t>(doc.textEnd - (m - r));
+    }
+    copyBytes(std::span<const uint8_t>(fs.replaceText, r), documentSpan(b, r), r);
+    // Nothing before b changed, so its place holds for the re-break.
+    const uint16_t from = rebreakAroundCursor();
+    const ScreenPlace fromPlace = cursorPlace();
+    const uint16_t last = static_cast<uint16_t>(b + r - 1);
+    doc.cursor = last;
+    if (redraw) {
+        layout.highlightMode = HighlightMode::NONE;
+        layout.redrawMode = REDRAW_BELOW_CLEAR;
+        layout.drawFrom = from;
+        layout.cursorTarget = last;
+        drawText();
+        if (layout.cursorPassed) return;
+    }
+    setCursorPlace(placeFrom(from, fromPlace, last));
+}
+
+void replaceLoop() {
+    const uint16_t m = fs.searchLength, r = fs.replaceLength;
+    const bool everywhere = fs.everywhere == YES_LETTER;
+    uint16_t from = doc.beforeStart;
+    bool countShown = false;
+    for (;;) {
+        const FindResult found = findNext(from);
+        if (!found.found) {
+            putCursor(fs.reference);
+            return reportEnd(true);
+        }
+        const uint16_t b = found.position;
+        putCursor(b, placeMeasuredFrom(fs.reference, b));
+        if (r > m && uint32_t{doc.textEnd} + (r - m) + 2 > doc.capacity) {
+            (void)showError(MEMORY_FULL_ERROR);
+            return;
+        }
+        if (everywhere) {
+            showCount(!countShown);
+            countShown = true;
+        } else {
+            highlightOccurrence(b, m);
+            const YesNoAnswer answer = askAbout(REPLACE_QUESTION, fs.replaceText);
+            if (answer == YesNoAnswer::CANCEL) return;
+            if (answer == YesNoAnswer::NO) {
+                from = b;
+                continue;
+            }
+        }
+        if (escapeWaiting()) return;
+        replaceAtCursor(!everywhere);
+        fs.reference = cursorKnownPlace();
+        ++fs.replacedCount;
+        from = doc.cursor;
+    }
+}
+
+// Draws the options box and asks the options; false on Esc.
+bool askOptions(bool replacing) {
+    const uint8_t windowLeft = screenState.windowLeft;
+    screenState.windowLeft = 0;
+    drawBox(OPTIONS_BOX_TOP, OPTIONS_BOX_LEFT, OPTIONS_BOX_BOTTOM, OPTIONS_BOX_RIGHT, BOX_DOUBLE);
+    screenState.windowLeft = windowLeft;
+    showScriptAt(MATCH_CASE_LABEL, MATCH_CASE_ROW, OPTION_LABEL_COLUMN);
+    showScriptAt(WHOLE_WORDS_LABEL, WHOLE_WORDS_ROW, OPTION_LABEL_COLUMN);
+    if (replacing) showScriptAt(EVERYWHERE_LABEL, EVERYWHERE_ROW, OPTION_LABEL_COLUMN);
+
+    const std::optional<uint8_t> matchCase = askLetter(MATCH_CASE_QUESTION, YES_LETTER, NO_LETTER, YES_LETTER);
+    if (!matchCase) return false;
+    const std::optional<uint8_t> wholeWords = askLetter(WHOLE_WORDS_QUESTION, YES_LETTER, NO_LETTER, YES_LETTER);
+    if (!wholeWords) return false;
+    fs.matchCase = *matchCase;
+    fs.wholeWords = *wholeWords;
+    fs.everywhere = NO_LETTER;
+    if (replacing) {
+        const std::optional<uint8_t> everywhere = askLetter(EVERYWHERE_QUESTION, YES_LETTER, NO_LETTER, NO_LETTER);
+        if (!everywhere) return false;
+        fs.everywhere = *everywhere;
+    }
+    return true;
+}
+
+// Reads one text into its field at the mark; false on Esc.
+bool readText(DisplayScript prompt, bool allowEmpty, uint8_t (&field)[SEARCH_FIELD_SIZE], uint16_t& length) {
+    showMessage(prompt);
+    gotoMark();
+    lineInput.allowEmpty = allowEmpty;
+    const KeyCode k = inputLine(std::span<uint8_t>(field, SEARCH_TEXT_MAX));
+    lineInput.allowEmpty = false;
+    if (k == KEY_ESC) return false;
+    setFindText(field, length, field, lineInput.resultLength);
+    return true;
+}
+
+}  // namespace
+
+FindResult findNext(uint16_t from) {
+    const uint16_t m = fs.searchLength;
+    if (m == 0 || m > SEARCH_TEXT_MAX) return FindResult{false, from};
+    for (uint32_t b = uint32_t{from} + 1; b + m <= doc.textEnd; ++b) {
+        if (b < doc.textStart) continue;
+        const uint16_t at = static_cast<uint16_t>(b);
+        if (!matchesAt(at, m)) continue;
+        if (fs.wholeWords == YES_LETTER && !isWholeWordAt(at, m)) continue;
+        fs.foundAny = true;
+        return FindResult{true, at};
+    }
+    return FindResult{false, from};
+}
+
+void setFindText(uint8_t (&field)[SEARCH_FIELD_SIZE], uint16_t& length, const uint8_t* text, uint16_t count) {
+    const uint16_t n = count < SEARCH_TEXT_MAX ? count : SEARCH_TEXT_MAX;
+    for (uint16_t i = 0; i < n; ++i) field[i] = text[i];
+    field[n] = QUOTE;
+    field[n + 1] = 0;
+    length = n;
+}
+
+void resetFindRecords() {
+    fs = FindState{};
+    fs.matchCase = YES_LETTER;
+    fs.wholeWords = YES_LETTER;
+    fs.everywhere = NO_LETTER;
+}
+
+void findCommand() {
+    const KnownPlace before = cursorKnownPlace();
+    auto cancel = [&] {
+        layout.scrollTop = before.scrollTop;
+        putCursor(before);
+        redrawWindow();
+        finishMenuFunction();
+    };
+    fs.replacedCount = 0;
+    showScriptAtTop(FIND_TITLE);
+    if (documentIsEmpty()) {
+        (void)showError(EMPTY_DOCUMENT_ERROR);
+        return finishMenuFunction();
+    }
+    fs.foundAny = false;
+    // The search covers the whole document; its start is where measuring begins.
+    moveCursor(CURSOR_DOCUMENT_START);
+    fs.reference = cursorKnownPlace();
+
+    if (!readText(FIND_SEARCH_PROMPT, false, fs.searchText, fs.searchLength)) return cancel();
+    if (!readText(FIND_REPLACEMENT_PROMPT, true, fs.replaceText, fs.replaceLength)) return cancel();
+    const bool replacing = fs.replaceLength > 0;
+    if (!askOptions(replacing)) return cancel();
+
+    if (replacing)
+        replaceLoop();
+    else
+        searchLoop();
+
+    layout.highlightMode = HighlightMode::NONE;
+    (void)keepCursorVisible(CURSOR_HOME_ROW);
+    redrawWindow();
+    finishMenuFunction();
+}

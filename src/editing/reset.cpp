@@ -1,0 +1,11 @@
+#include "editing/reset.h"
+
+#include "editing/find.h"
+#include "editing/move.h"
+#include "editing/stretch.h"
+
+void resetEditingFolder() {
+    resetStretchRecords();
+    resetMoveRecords();
+    resetFindRecords();
+}

@@ -1,0 +1,151 @@
+// A fresh program on the headless backend with a document loaded, laid out
+// and shown, and helpers to run an editing function on a key script and
+// read the document and the screen back.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/buffer.h"
+#include "document/cursor.h"
+#include "document/layout.h"
+#include "document/reset.h"
+#include "document/writemode.h"
+#include "editing/find.h"
+#include "editing/move.h"
+#include "editing/reset.h"
+#include "editing/stretch.h"
+#include "files/documentfiles.h"
+#include "files/fileservices.h"
+#include "menu/handlers.h"
+#include "menu/menu.h"
+#include "menu/prompts.h"
+#include "menu/status.h"
+#include "platform/headless.h"
+#include "screen/keyboard.h"
+#include "screen/output.h"
+#include "screen/script.h"
+#include "settings/settings.h"
+#include "startup/startup.h"
+#include "support/keyscript.h"
+
+namespace editingtest {
+
+inline std::string bytes(std::initializer_list<int> list) {
+    std::string out;
+    for (int b : list) out.push_back(static_cast<char>(b));
+    return out;
+}
+
+inline std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+constexpr uint8_t INVERSE_ATTRIBUTE = 0x70;  // monochrome
+
+class EditingFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::useBackend(&backend);
+        resetSettings();
+        resetStartup();
+        resetScreen();
+        resetScriptState();
+        resetKeyboard();
+        resetPrompts();
+        resetMenu();
+        resetDocumentFiles();
+        resetDocumentFolder();
+        resetCursorMoves();
+        resetWriteMode();
+        resetStatusLine();
+        resetEditingFolder();
+        settings.monitorType = Choice::MONITOR_MONOCHROME;
+        settings.showCarriageReturns = Choice::SHOW_RETURNS_NO;
+        setVideoMode();
+        initScreen();
+        screenState.windowLeft = TEXT_LEFT_COLUMN;
+        drawTextFrame();
+    }
+    void TearDown() override { host::useBackend(nullptr); }
+
+    // The document holds t, laid out and drawn, the cursor at pos.
+    static void load(const std::string& t, uint16_t pos = 1) {
+        DocumentBuffer& doc = documentBuffer;
+        for (size_t i = 0; i < t.size(); ++i) doc.bytes[1 + i] = static_cast<uint8_t>(t[i]);
+        doc.textEnd = static_cast<uint16_t>(1 + t.size());
+        doc.cursor = pos;
+        rebreakAll();
+        locateCursor(pos);
+        (void)keepCursorVisible(CURSOR_HOME_ROW);
+        redrawWindow();
+    }
+
+    // Runs a function on the keys; true when it returned, false when it was
+    // still waiting for a key after the last one.
+    bool run(void (*function)(), const std::string& keys) {
+        std::string error;
+        testsupport::pushScript(backend, testsupport::parseKeyScript(keys, &error));
+        EXPECT_EQ(error, "") << keys;
+        try {
+            function();
+            return true;
+        } catch (const host::KeysExhausted&) {
+            return false;
+        }
+    }
+
+    // The text, exactly.
+    static std::string text() {
+        const DocumentBuffer& doc = documentBuffer;
+        std::string out;
+        for (uint16_t p = doc.textStart; p < doc.textEnd; ++p) out.push_back(static_cast<char>(doc.bytes[p]));
+        return out;
+    }
+    // The text with soft breaks read as the spaces they stand for.
+    static std::string plainText() {
+        std::string t = text();
+        for (char& c : t)
+            if (static_cast<uint8_t>(c) == SOFT_BREAK) c = ' ';
+        return t;
+    }
+
+    static const host::Cell& cell(int row, int column) {
+        return host::videoMemory()[row * host::SCREEN_COLUMNS + column];
+    }
+    // A screen row, trailing blanks dropped.
+    static std::string screenRow(int r) {
+        std::string out;
+        for (int c = 0; c < host::SCREEN_COLUMNS; ++c) out.push_back(static_cast<char>(cell(r, c).character));
+        out.erase(out.find_last_not_of(' ') + 1);
+        return out;
+    }
+    // A text row: document columns 0..77.
+    static std::string textRow(int r) {
+        std::string out;
+        for (int c = 1; c <= 78; ++c) out.push_back(static_cast<char>(cell(r, c).character));
+        out.erase(out.find_last_not_of(' ') + 1);
+        return out;
+    }
+    // Which document columns of a text row are shown in inverse, as a
+    // string of '#' (inverse) and '.' (not), trailing dots dropped.
+    static std::string inverseColumns(int r) {
+        std::string out;
+        for (int c = 1; c <= 78; ++c) out.push_back(cell(r, c).attribute == INVERSE_ATTRIBUTE ? '#' : '.');
+        out.erase(out.find_last_not_of('.') + 1);
+        return out;
+    }
+    // A screen row as it was at the i-th checkpoint of the key script.
+    std::string snapshotRow(size_t i, int r) const {
+        if (i >= backend.snapshots().size()) return "<no snapshot>";
+        std::string s = backend.snapshots()[i].rowText(r);
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+
+    host::HeadlessBackend backend;
+};
+
+}  // namespace editingtest
