@@ -146,6 +146,36 @@ RowAnchor rowAnchorOf(uint16_t pos) {
     return RowAnchor{start, placeFrom(doc.cursor, cursorPlace(), start)};
 }
 
+// The line end before pos (or beforeStart): where re-breaking a row can start.
+uint16_t lineEndBefore(uint16_t pos) {
+    uint16_t q = pos;
+    for (;;) {
+        q = prevTextPos(q);
+        if (q <= doc.beforeStart || q < doc.textStart) return doc.beforeStart;
+        if (isLineEnd(docByte(q))) return q;
+    }
+}
+
+// The first byte of the line (after the line end before it) that holds pos:
+// re-breaking from there leaves it where it is, which a row start inside the
+// line is not sure to be.
+RowAnchor lineAnchorOf(uint16_t pos) {
+    const uint16_t end = lineEndBefore(pos);
+    if (end <= doc.beforeStart) return RowAnchor{doc.textStart, documentStartPlace()};
+    uint16_t start = nextTextPos(end);
+    // The first byte after the gap moves when Del takes it: the gap's start
+    // stands for whatever byte follows the gap.
+    if (doc.gapOpen && start == doc.afterGap) start = doc.cursor;
+    return RowAnchor{start, placeFrom(doc.cursor, cursorPlace(), start)};
+}
+
+// An anchor for taking away the byte at pos (< cursor). When that byte starts
+// its row, the row may join the one before: the line's start serves instead.
+RowAnchor anchorForRemoving(uint16_t pos) {
+    if (pos > doc.textStart && rowStartOf(pos) == pos) return lineAnchorOf(pos);
+    return rowAnchorOf(pos);
+}
+
 // The start of the cursor's own row, for edits at or after the cursor. After
 // a line end that is the cursor itself: what is typed there starts the row.
 RowAnchor cursorRowAnchor() {
@@ -169,16 +199,6 @@ void drawFromAnchor(RedrawMode mode, const RowAnchor& from) {
     RowAnchor moved = from;
     moved.place.row = static_cast<int16_t>(moved.place.row - (layout.scrollTop - scroll));
     setCursorPlace(placeAt(moved, doc.cursor));
-}
-
-// The line end before pos (or beforeStart): where re-breaking a row can start.
-uint16_t lineEndBefore(uint16_t pos) {
-    uint16_t q = pos;
-    for (;;) {
-        q = prevTextPos(q);
-        if (q <= doc.beforeStart || q < doc.textStart) return doc.beforeStart;
-        if (isLineEnd(docByte(q))) return q;
-    }
 }
 
 void noteEdit() {
@@ -253,7 +273,8 @@ Next toggleStretch(OpenStretch kind) {
             refuse(MARK_REFUSED_MESSAGE);
             return Next::TYPING;
         }
-        if (kind == OpenStretch::PRINTER_CODES && !writeMode.openedInThisBurst) spaceOutControlsAfterCursor();
+        // The text after the cursor now lies outside the stretch.
+        if (kind == OpenStretch::PRINTER_CODES) spaceOutControlsAfterCursor();
         writeMode.openStretch = OpenStretch::NONE;
         restoreHeader();
         return typeAndShow(k->endMark);
@@ -264,7 +285,6 @@ Next toggleStretch(OpenStretch kind) {
     }
     writeMode.openStretch = kind;
     openMarkPos() = doc.cursor;
-    if (kind == OpenStretch::PRINTER_CODES) writeMode.openedInThisBurst = false;
     if (freeBytes() > OPEN_HEADER_FREE) showScriptAtTop(k->openTitle);
     return typeAndShow(k->startMark);
 }
@@ -273,15 +293,16 @@ Next toggleStretch(OpenStretch kind) {
 void markRemoved(uint8_t mark, const RowAnchor& anchor) {
     const StretchKind* open = stretchKind(writeMode.openStretch);
     if (open && mark == open->startMark && doc.cursor == openMarkPos()) {
-        // The stretch opened in this visit is simply given up.
+        // The stretch opened in this visit is simply given up; what was typed
+        // in it for the printer is plain text now.
+        if (open->kind == OpenStretch::PRINTER_CODES) spaceOutControlsAfterCursor();
         writeMode.openStretch = OpenStretch::NONE;
         restoreHeader();
         setCursorPlace(placeAt(anchor, doc.cursor));
         redrawWindow();
         return;
     }
-    if (writeMode.openStretch == OpenStretch::PRINTER_CODES && !writeMode.openedInThisBurst)
-        spaceOutControlsAfterCursor();
+    if (writeMode.openStretch == OpenStretch::PRINTER_CODES) spaceOutControlsAfterCursor();
     uint16_t partner = 0;
     if (findPartner(mark, partner)) {
         deleteAt(partner);
@@ -329,9 +350,10 @@ void showRubOut(uint8_t removed, const RowAnchor& anchor, bool joined) {
 
 Next backspaceKey(KeyCode) {
     if (doc.cursor <= doc.textStart) return Next::TYPING;
-    const RowAnchor anchor = rowAnchorOf(static_cast<uint16_t>(doc.cursor - 1));
     // At the start of a row the byte before is the end of the row above.
     const bool joined = layout.cursorCol == 0;
+    const uint16_t before = static_cast<uint16_t>(doc.cursor - 1);
+    const RowAnchor anchor = joined ? lineAnchorOf(before) : anchorForRemoving(before);
     uint8_t removed = 0;
     if (rubOutBefore(removed)) return Next::TYPING;
     if (doc.cursor < writeMode.firstChanged) writeMode.firstChanged = doc.cursor;
@@ -350,12 +372,13 @@ Next delKey(KeyCode) {
         setCursorPlace(placeAt(anchor, doc.cursor));
     }
     if (doc.afterGap >= doc.capacity) return Next::TYPING;
-    const RowAnchor anchor = cursorRowAnchor();
+    const bool joins = isLineEnd(docByte(doc.afterGap));
+    const RowAnchor anchor = joins ? lineAnchorOf(doc.cursor) : cursorRowAnchor();
     uint8_t removed = 0;
     if (rubOutAfter(removed)) return Next::TYPING;
     noteEdit();
     setCursorPlace(placeAt(anchor, doc.cursor));
-    showRubOut(removed, anchor, isLineEnd(removed));
+    showRubOut(removed, anchor, joins);
     return Next::TYPING;
 }
 
@@ -416,7 +439,7 @@ void decimalTabStep(KeyCode k) {
         const uint8_t b = docByte(q);
         if (isDigit(b) || isNumberPunctuation(b)) continue;
         if (b != SPACE_BYTE) break;
-        const RowAnchor anchor = rowAnchorOf(q);
+        const RowAnchor anchor = anchorForRemoving(q);
         deleteAt(q);
         if (q < writeMode.firstChanged) writeMode.firstChanged = q;
         noteEdit();
@@ -674,7 +697,6 @@ Next typing() {
 
 Next browsing() {
     for (;;) {
-        writeMode.openedInThisBurst = true;
         writeMode.decimalTab = false;
         const KeyCode k = waitKeyAtCursor();
         if (k == KEY_ESC) return Next::LEAVE;
@@ -742,7 +764,7 @@ void leaveWriteMode() {
 
 }  // namespace
 
-void resetWriteMode() { writeMode = WriteModeState{false, 1, OpenStretch::NONE, true, false}; }
+void resetWriteMode() { writeMode = WriteModeState{false, 1, OpenStretch::NONE, false}; }
 
 void runWriteMode() {
     bool fresh = true;

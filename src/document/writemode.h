@@ -16,7 +16,6 @@ struct WriteModeState {
     bool textChanged;       // since the gap was last opened
     uint16_t firstChanged;  // the earliest position touched since then
     OpenStretch openStretch;  // its start mark is at trackedPositions.openMarkPos
-    bool openedInThisBurst;   // cleared when a printer-code stretch opens while typing
     bool decimalTab;          // digits typed after Tab to a "D" stop are being aligned
 };
 extern WriteModeState writeMode;

@@ -1,0 +1,127 @@
+// A fresh program with Write mode ready to run through the headless backend:
+// the screen, settings, keyboard, status line and document as start-up leaves
+// them, and helpers to load a text, run keys and read the screen back.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "calculator/calculator.h"
+#include "document/buffer.h"
+#include "document/cursor.h"
+#include "document/layout.h"
+#include "document/reset.h"
+#include "document/writemode.h"
+#include "files/documentfiles.h"
+#include "menu/prompts.h"
+#include "menu/status.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "screen/keyboard.h"
+#include "screen/output.h"
+#include "screen/script.h"
+#include "settings/settings.h"
+#include "startup/startup.h"
+#include "support/keyscript.h"
+
+namespace writemodetest {
+
+inline std::string bytes(std::initializer_list<int> list) {
+    std::string out;
+    for (int b : list) out.push_back(static_cast<char>(b));
+    return out;
+}
+
+class WriteModeFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::useBackend(&backend);
+        resetSettings();
+        resetStartup();
+        resetScreen();
+        resetScriptState();
+        resetKeyboard();
+        resetPrompts();
+        resetStatusLine();
+        resetDocumentFiles();
+        resetCalculator();
+        resetDocumentFolder();
+        resetCursorMoves();
+        resetWriteMode();
+        settings.monitorType = Choice::MONITOR_MONOCHROME;
+        settings.showCarriageReturns = Choice::SHOW_RETURNS_NO;
+        setVideoMode();
+        initScreen();
+        screenState.windowLeft = TEXT_LEFT_COLUMN;
+        drawTextFrame();
+    }
+    void TearDown() override { host::useBackend(nullptr); }
+
+    // The document holds t, laid out and drawn, the cursor at pos.
+    static void load(const std::string& t, uint16_t pos = 1) {
+        DocumentBuffer& doc = documentBuffer;
+        for (size_t i = 0; i < t.size(); ++i) doc.bytes[1 + i] = static_cast<uint8_t>(t[i]);
+        doc.textEnd = static_cast<uint16_t>(1 + t.size());
+        doc.cursor = pos;
+        rebreakAll();
+        locateCursor(pos);
+        (void)keepCursorVisible(CURSOR_HOME_ROW);
+        redrawWindow();
+    }
+
+    // Runs Write mode on the keys; true when it returned (Esc), false when it
+    // was still waiting for a key after the last one.
+    bool run(const std::string& keys) {
+        std::string error;
+        testsupport::pushScript(backend, testsupport::parseKeyScript(keys, &error));
+        EXPECT_EQ(error, "");
+        try {
+            runWriteMode();
+            return true;
+        } catch (const host::KeysExhausted&) {
+            return false;
+        }
+    }
+
+    // The document text with the gap closed (the gap's two sides joined).
+    static std::string text() {
+        const DocumentBuffer& doc = documentBuffer;
+        std::string out;
+        for (uint16_t p = doc.textStart; p < doc.textEnd; ++p) {
+            if (doc.gapOpen && p == doc.cursor) p = doc.afterGap + (doc.temporaryEnd ? 1 : 0);
+            if (p >= doc.textEnd) break;
+            out.push_back(static_cast<char>(doc.bytes[p]));
+        }
+        return out;
+    }
+
+    // The text with soft breaks read as the spaces they stand for.
+    static std::string plainText() {
+        std::string t = text();
+        for (char& c : t)
+            if (static_cast<uint8_t>(c) == SOFT_BREAK) c = ' ';
+        return t;
+    }
+
+    static const host::Cell& cell(int row, int column) {
+        return host::videoMemory()[row * host::SCREEN_COLUMNS + column];
+    }
+    // A screen row as characters, trailing blanks dropped.
+    static std::string screenRow(int r) {
+        std::string out;
+        for (int c = 0; c < host::SCREEN_COLUMNS; ++c) out.push_back(static_cast<char>(cell(r, c).character));
+        out.erase(out.find_last_not_of(' ') + 1);
+        return out;
+    }
+    // A text row: document columns 0..77.
+    static std::string textRow(int r) {
+        std::string out;
+        for (int c = 1; c <= 78; ++c) out.push_back(static_cast<char>(cell(r, c).character));
+        out.erase(out.find_last_not_of(' ') + 1);
+        return out;
+    }
+
+    host::HeadlessBackend backend;
+};
+
+}  // namespace writemodetest
