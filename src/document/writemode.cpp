@@ -723,6 +723,8 @@ void enterWriteMode(bool fresh) {
     inWriteMode = true;
     if (fresh) writeMode.openStretch = OpenStretch::NONE;
     writeMode.textChanged = false;
+    // Whatever ran outside Write mode may have moved the cursor.
+    forgetDesiredColumn();
     flushKeysUnlessMacro();
     setRoomNoteHandler(RoomNoteHandler{showHeaderNow, showRoomNote});
     screenState.windowLeft = TEXT_LEFT_COLUMN;

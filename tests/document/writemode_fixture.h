@@ -63,6 +63,7 @@ protected:
         for (size_t i = 0; i < t.size(); ++i) doc.bytes[1 + i] = static_cast<uint8_t>(t[i]);
         doc.textEnd = static_cast<uint16_t>(1 + t.size());
         doc.cursor = pos;
+        forgetDesiredColumn();
         rebreakAll();
         locateCursor(pos);
         (void)keepCursorVisible(CURSOR_HOME_ROW);
