@@ -138,6 +138,76 @@ TEST_F(RetrieveFiles, AFileThatCannotBeReadLeavesNothingAndTheFunctionStartsAgai
     }
 }
 
+TEST_F(RetrieveFiles, MarksAndCodesOutOfPlaceAreRepaired) {
+    struct RepairCase {
+        const char* what;
+        std::string existing;  // the text in memory; the file goes in at its start
+        std::string file;
+        std::string text;  // the document afterwards
+    };
+    const RepairCase cases[] = {
+        {"an underline never ended", "", "a\xF7" "bc", "abc"},
+        {"an end mark without a start", "", "a\xF9" "b", "ab"},
+        {"printer codes never ended: their control bytes go too", "", "a\xFB\x1B\nb", "a  b"},
+        {"a paragraph code inside a line", "", "ab\xF4" "cd\r", "abcd\r"},
+        {"pairs and codes in place stay", "", "\xF5" "a\xF7" "b\xF9\r", "\xF5" "a\xF7" "b\xF9\r"},
+        {"inserted before a paragraph code, which is then inside the line", "\xF5" "text\r", "new,",
+         "new,text\r"},
+    };
+    for (const RepairCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDocumentFolder();
+        load(c.existing);
+        writeHostFile(docs / "part.txt", c.file);
+        type(std::string(c.existing.empty() ? "" : "N") + "NPART.TXT<Enter>");
+        retrieveDocument();
+        EXPECT_EQ(documentText(), c.text);
+        EXPECT_TRUE(invariantsHold()) << invariantFailure();
+        EXPECT_EQ(documentBuffer.cursor, documentBuffer.textStart);
+    }
+}
+
+class SaveAndRetrieve : public testsupport::DocumentFiles {};
+
+TEST_F(SaveAndRetrieve, AfterAFailureEnterGoesBackToTheChoiceOfAFile) {
+    // Retrieve: a name that is not there, then one that is.
+    writeHostFile(docs / "good.txt", "good\r");
+    type("NMISSING.TXT<Enter><snap><Enter><snap>NGOOD.TXT<Enter>");
+    retrieveDocument();
+    ASSERT_EQ(backend.snapshots().size(), 2u);
+    EXPECT_NE(backend.snapshots()[0].rowText(PROMPT_ROW).find("FILE ERROR"), std::string::npos);
+    EXPECT_NE(backend.snapshots()[1].rowText(MESSAGE_ROW).find("LOOK AT THE CATALOG"), std::string::npos);
+    EXPECT_EQ(documentText(), "good\r");
+    EXPECT_TRUE(textSaved);
+
+    // Save: a file that cannot be replaced, then another name.
+    fs::permissions(docs / "good.txt", fs::perms::owner_read);
+    load("New text\r");
+    textSaved = false;
+    type("YYY<snap><Enter>NOTHER.TXT<Enter>");
+    saveDocument();
+    EXPECT_EQ(backend.keysLeft(), 0u);
+    EXPECT_NE(backend.snapshots().back().rowText(PROMPT_ROW).find("DISK ERROR"), std::string::npos);
+    EXPECT_EQ(readHostFile(docs / "good.txt"), "good\r");
+    EXPECT_EQ(readHostFile(docs / "other.txt"), "New text\r");
+    EXPECT_STREQ(currentDocumentName.text, "OTHER.TXT");
+    EXPECT_TRUE(textSaved);
+}
+
+TEST_F(SaveAndRetrieve, ADocumentsDriveWithoutADiskKeepsTheTypedNameForTheDocument) {
+    settings.documentDirectory.drive = Choice::DOCUMENT_DRIVE_BASE + Choice::DRIVE_B;
+    load("Text\r");
+    type("YNLETTER.DOC<Enter><snap><Enter><snap><Esc>");
+    saveDocument();
+    ASSERT_EQ(backend.snapshots().size(), 2u);
+    EXPECT_NE(backend.snapshots()[0].rowText(PROMPT_ROW).find("DISK ERROR"), std::string::npos);
+    EXPECT_NE(backend.snapshots()[1].rowText(MESSAGE_ROW).find("LOOK AT THE CATALOG"), std::string::npos);
+    EXPECT_TRUE(documentHasName);
+    EXPECT_STREQ(currentDocumentName.text, "LETTER.DOC");
+    EXPECT_FALSE(textSaved);
+    EXPECT_TRUE(entries(docs).empty());
+}
+
 // ---- the rescue file ----
 
 class RescueFile : public testsupport::DocumentFiles {};
