@@ -1,23 +1,30 @@
-// The functions Write mode reaches in other folders, wired here as they are
-// built. A stand-in that returns false makes its key beep.
+// The functions Write mode reaches in other folders. Each is wired here; a
+// function that is not part of the program yet gets a stand-in returning
+// false, which makes its key beep.
 #include "document/writemode_links.h"
 
-#include "document/buffer.h"
+#include "editing/stretch.h"
+#include "editing/wordfunctions.h"
 #include "files/documentfiles.h"
-#include "menu/handlers.h"
+#include "menu/help.h"
+#include "menu/keylabels.h"
 
-// ---- not built yet ----
-bool showWriteModeHelp() { return false; }      // showWriteHelp()
-bool showFunctionKeyLabels() { return false; }  // showKeyLabels()
-bool runWriteModeWordFunction(uint8_t, bool& cancelled) {  // runWordFunction(mode)
-    cancelled = false;
-    return false;
+bool showWriteModeHelp() {
+    showWriteHelp();
+    return true;
 }
 
-// ---- built ----
+bool showFunctionKeyLabels() {
+    showKeyLabels();
+    return true;
+}
+
+bool runWriteModeWordFunction(uint8_t mode, bool& cancelled) {
+    cancelled = runWordFunction(mode);
+    return true;
+}
+
 void noteTextChanged() {
     textSaved = false;
-    // What Unerase and Unmove would put back (the editing folder keeps them).
-    trackedPositions.eraseLength = 0;
-    moveOrigin = 0;
+    forgetUneraseAndUnmove();
 }
