@@ -168,12 +168,9 @@ def main():
         finally:
             for t in Tmux.started:
                 t.kill()
-    if failures.messages:
-        print("%d check(s) failed" % len(failures.messages))
-        return 1
-    print("all checks passed")
-    return 0
-
+    failed = len(failures.messages)
+    print("%d check(s) failed" % failed if failed else "all checks passed")
+    return 1 if failed else 0
 
 if __name__ == "__main__":
     sys.exit(main())
