@@ -84,15 +84,26 @@ constexpr auto WHOLE_WORDS_WORDS =
     scriptBytes(OP_LITERAL, " MATCH WHOLE ", OP_TOKEN, PH_WORD, PH_SUFFIX_S, PH_ONLY, PH_YES_NO);
 constexpr auto EVERYWHERE_WORDS =
     scriptBytes(PH_EMPTY, PH_REPLACE, OP_LITERAL, "EVERYWHERE WITHOUT ASKING ", OP_TOKEN, PH_YES_NO);
-// From the start of row 3 down to the given row, then over to the label column.
-consteval auto toOptionRow(uint8_t row) {
-    std::array<uint8_t, 5> out{OP_REPEAT, CH_LINE_END, static_cast<uint8_t>(row - 3), OP_SKIP,
-                               OPTION_LABEL_COLUMN};
+// From the start of row 3 down to the given row and over to the label
+// column. Whole-row skips rather than line ends: a line end lets the
+// keyboard be read, and the line input that follows would throw away what
+// was typed ahead.
+template <uint8_t ROW>
+consteval auto toOptionRow() {
+    static_assert(ROW > 3);
+    std::array<uint8_t, 2 * (ROW - 3) + 2> out{};
+    size_t at = 0;
+    for (int i = 0; i < ROW - 3; ++i) {
+        out[at++] = OP_SKIP;
+        out[at++] = 80;
+    }
+    out[at++] = OP_SKIP;
+    out[at++] = OPTION_LABEL_COLUMN;
     return out;
 }
-template <size_t N>
-consteval auto optionQuestion(uint8_t row, const std::array<uint8_t, N>& words) {
-    return scriptBytes(OPTION_HINT, OP_LITERAL, toOptionRow(row), OP_TOKEN, words, OP_MARK, OP_END);
+template <uint8_t ROW, size_t N>
+consteval auto optionQuestion(const std::array<uint8_t, N>& words) {
+    return scriptBytes(OPTION_HINT, toOptionRow<ROW>(), OP_TOKEN, words, OP_MARK, OP_END);
 }
 }  // namespace editingparts
 
@@ -194,11 +205,11 @@ inline constexpr auto MATCH_CASE_LABEL = scriptBytes(editingparts::MATCH_CASE_WO
 inline constexpr auto WHOLE_WORDS_LABEL = scriptBytes(editingparts::WHOLE_WORDS_WORDS, OP_END);
 inline constexpr auto EVERYWHERE_LABEL = scriptBytes(editingparts::EVERYWHERE_WORDS, OP_END);
 inline constexpr auto MATCH_CASE_QUESTION =
-    editingparts::optionQuestion(MATCH_CASE_ROW, editingparts::MATCH_CASE_WORDS);
+    editingparts::optionQuestion<MATCH_CASE_ROW>(editingparts::MATCH_CASE_WORDS);
 inline constexpr auto WHOLE_WORDS_QUESTION =
-    editingparts::optionQuestion(WHOLE_WORDS_ROW, editingparts::WHOLE_WORDS_WORDS);
+    editingparts::optionQuestion<WHOLE_WORDS_ROW>(editingparts::WHOLE_WORDS_WORDS);
 inline constexpr auto EVERYWHERE_QUESTION =
-    editingparts::optionQuestion(EVERYWHERE_ROW, editingparts::EVERYWHERE_WORDS);
+    editingparts::optionQuestion<EVERYWHERE_ROW>(editingparts::EVERYWHERE_WORDS);
 // On the message line; the text in quotes and QUESTION_TAIL follow on the prompt line.
 inline constexpr auto FOUND_QUESTION =
     scriptBytes(PH_FIND, PH_THE, PH_NEXT, PH_OCCURRENCE, PH_OF, OP_CLEAR_EOL, OP_END);

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "document/buffer.h"
@@ -45,6 +46,18 @@ inline std::string repeat(const std::string& s, int n) {
 
 constexpr uint8_t INVERSE_ATTRIBUTE = 0x70;  // monochrome
 
+// "line01\r" .. "lineNN\r": seven bytes a line, so line k starts at 1 + 7 (k - 1).
+inline std::string numberedLines(int count) {
+    std::string t;
+    char buf[16];
+    for (int i = 1; i <= count; ++i) {
+        std::snprintf(buf, sizeof buf, "line%02d\r", i);
+        t += buf;
+    }
+    return t;
+}
+inline uint16_t lineStart(int k) { return static_cast<uint16_t>(1 + 7 * (k - 1)); }
+
 class EditingFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,12 +84,16 @@ protected:
     }
     void TearDown() override { host::useBackend(nullptr); }
 
-    // The document holds t, laid out and drawn, the cursor at pos.
-    static void load(const std::string& t, uint16_t pos = 1) {
+    // The document holds t as it stands (not laid out, nothing drawn).
+    static void store(const std::string& t, uint16_t pos = 1) {
         DocumentBuffer& doc = documentBuffer;
         for (size_t i = 0; i < t.size(); ++i) doc.bytes[1 + i] = static_cast<uint8_t>(t[i]);
         doc.textEnd = static_cast<uint16_t>(1 + t.size());
         doc.cursor = pos;
+    }
+    // The document holds t, laid out and drawn, the cursor at pos.
+    static void load(const std::string& t, uint16_t pos = 1) {
+        store(t, pos);
         rebreakAll();
         locateCursor(pos);
         (void)keepCursorVisible(CURSOR_HOME_ROW);
@@ -141,6 +158,24 @@ protected:
     std::string snapshotRow(size_t i, int r) const {
         if (i >= backend.snapshots().size()) return "<no snapshot>";
         std::string s = backend.snapshots()[i].rowText(r);
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+
+    // Which document columns of a text row were inverse at the i-th checkpoint.
+    std::string inverseColumnsAt(size_t i, int r = TEXT_TOP_ROW) const {
+        if (i >= backend.snapshots().size()) return "<no snapshot>";
+        const host::ScreenSnapshot& s = backend.snapshots()[i];
+        std::string out;
+        for (int c = 1; c <= 78; ++c)
+            out.push_back(s.cells[r * host::SCREEN_COLUMNS + c].attribute == INVERSE_ATTRIBUTE ? '#' : '.');
+        out.erase(out.find_last_not_of('.') + 1);
+        return out;
+    }
+    // Document columns 0..77 of a text row at the i-th checkpoint, trailing blanks dropped.
+    std::string snapshotText(size_t i, int r) const {
+        if (i >= backend.snapshots().size()) return "<no snapshot>";
+        std::string s = backend.snapshots()[i].rowText(r).substr(1, 78);
         s.erase(s.find_last_not_of(' ') + 1);
         return s;
     }

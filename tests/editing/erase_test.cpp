@@ -7,26 +7,9 @@ namespace {
 
 class Erase : public EditingFixture {
 protected:
-    // "line01\r" .. "lineNN\r": line k starts at 1 + 7 (k - 1).
-    static std::string numberedLines(int count) {
-        std::string t;
-        char buf[16];
-        for (int i = 1; i <= count; ++i) {
-            std::snprintf(buf, sizeof buf, "line%02d\r", i);
-            t += buf;
-        }
-        return t;
-    }
-    static uint16_t lineStart(int k) { return static_cast<uint16_t>(1 + 7 * (k - 1)); }
     bool snapshotInverse(size_t i, int row, int column) const {
         const host::ScreenSnapshot& s = backend.snapshots().at(i);
         return s.cells[row * host::SCREEN_COLUMNS + column + 1].attribute == INVERSE_ATTRIBUTE;
-    }
-    // Document columns 0..77 of a text row at a checkpoint, trailing blanks dropped.
-    std::string snapshotText(size_t i, int row) const {
-        std::string s = snapshotRow(i, row).substr(1, 78);
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
     }
     static bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 };
