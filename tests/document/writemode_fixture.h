@@ -57,6 +57,12 @@ protected:
     }
     void TearDown() override { host::useBackend(nullptr); }
 
+    // A fresh program again, for the next case of a table.
+    void restart() {
+        backend = host::HeadlessBackend();
+        SetUp();
+    }
+
     // The document holds t, laid out and drawn, the cursor at pos.
     static void load(const std::string& t, uint16_t pos = 1) {
         DocumentBuffer& doc = documentBuffer;
@@ -111,6 +117,20 @@ protected:
     static std::string screenRow(int r) {
         std::string out;
         for (int c = 0; c < host::SCREEN_COLUMNS; ++c) out.push_back(static_cast<char>(cell(r, c).character));
+        out.erase(out.find_last_not_of(' ') + 1);
+        return out;
+    }
+    // Row r of the screen taken at the i-th checkpoint, trailing blanks dropped.
+    std::string snapshotRow(size_t i, int r) const {
+        if (i >= backend.snapshots().size()) return "(no checkpoint " + std::to_string(i) + ")";
+        std::string out = backend.snapshots()[i].rowText(r);
+        out.erase(out.find_last_not_of(' ') + 1);
+        return out;
+    }
+    // The same for a text row: document columns 0..77.
+    std::string snapshotTextRow(size_t i, int r) const {
+        if (i >= backend.snapshots().size()) return "(no checkpoint " + std::to_string(i) + ")";
+        std::string out = backend.snapshots()[i].rowText(r).substr(1, 78);
         out.erase(out.find_last_not_of(' ') + 1);
         return out;
     }
