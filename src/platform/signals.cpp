@@ -51,7 +51,11 @@ void (*emergencyRestore)() = nullptr;
 
 void onEndingSignal(int sig) {
     if (rescuing) {
-        // Asked again while the text is being saved: just end.
+        // A closing terminal hangs up more than once (the window, then the
+        // shell that ran us): that is still the same hang-up, and the rescue
+        // it started must finish. Any other request while the text is being
+        // saved just ends the program.
+        if (sig == SIGHUP) return;
         if (emergencyRestore) emergencyRestore();
         _exit(128 + sig);
     }

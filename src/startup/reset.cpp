@@ -3,6 +3,8 @@
 // state for the next.
 #include "calculator/calculator.h"
 #include "document/reset.h"
+#include "editing/reset.h"
+#include "editing/wordfunctions.h"
 #include "files/documentfiles.h"
 #include "files/fileservices.h"
 #include "menu/menu.h"
@@ -14,6 +16,8 @@
 #include "screen/script.h"
 #include "screen/scripts.h"
 #include "settings/settings.h"
+#include "speller/check.h"
+#include "speller/dialog.h"
 #include "speller/dictionary.h"
 #include "speller/speller_screen.h"
 #include "startup/startup.h"
@@ -31,8 +35,12 @@ void resetProgram() {
     resetPrompts();
     resetStatusLine();
     resetDocumentFolder();
+    resetEditingFolder();
+    resetWordFunctions();
     resetDocumentFiles();
     resetDictionary();
     resetSpellerScreen();
+    resetSpellerCheck();
+    resetSpellerDialog();
     resetCalculator();
 }

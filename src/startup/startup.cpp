@@ -129,6 +129,7 @@ void startUp(const std::string& commandTail) {
     resetBufferRecords(capacity);
     computeCursorShapes();
     hideCursor();
+    installStatusLine();
     textSaved = false;
     rebreakAll();
     drawTextFrame();

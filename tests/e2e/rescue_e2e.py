@@ -139,7 +139,8 @@ def test_nothing_unsaved(args, workdir, failures):
             qln.type(typed, typed)
             # Esc on its own, so that it does not make an Alt key of the next one.
             qln.tmux.keys("Escape")
-            failures.check(qln.shows("FILE"), "%s: the menu is shown" % label)
+            # The bar's own instructions: the status line says FILES too.
+            failures.check(qln.shows("TYPE THE FIRST LETTER"), "%s: the menu is shown" % label)
             qln.tmux.literal(save_keys)
             expected = ["saved.doc"]
             failures.check(bool(wait_for(lambda: qln.files() == expected)), "%s: saved first" % label)
