@@ -153,6 +153,8 @@ bool choosePosition(DisplayScript promptScript, const KnownPlace* notBefore) {
 
 uint16_t stretchLimitFromCursor() {
     const KnownPlace here = cursorKnownPlace();
+    // Measured in the anchor's own column, as PgDn from the anchor goes.
+    forgetDesiredColumn();
     (void)linesDown(MAX_STRETCH_LINES);
     uint32_t limit = doc.cursor;
     putCursor(here);

@@ -64,6 +64,19 @@ TEST_F(Erase, PgDnReachesTheFifteenLineLimitAndDownGoesNoFurther) {
     EXPECT_FALSE(snapshotInverse(1, 4, 0));
 }
 
+TEST_F(Erase, TheLimitIsMeasuredInTheAnchorsOwnColumn) {
+    // The anchor is reached by Down from column 30 onto a short line; the
+    // limit must be where PgDn from the anchor goes, not in column 30.
+    std::string t = std::string(40, 'x') + "\r";
+    for (int i = 0; i < 10; ++i) t += "short\r" + std::string(40, 'y') + "\r";
+    load(t);
+    EXPECT_TRUE(run(eraseCommand, "<30xRight><Down><Enter><PgDn><Right><Esc>"));
+    // Line 17 follows the first line, eight short lines and seven more long ones.
+    const uint16_t line17 = static_cast<uint16_t>(1 + 41 + 8 * 6 + 7 * 41);
+    EXPECT_EQ(trackedPositions.stretchEnd, line17 + 5);
+    EXPECT_EQ(backend.bells(), 1u);
+}
+
 TEST_F(Erase, AnEndBelowTheWindowScrollsTheAnchorToRowSix) {
     load(numberedLines(60));
     EXPECT_TRUE(run(eraseCommand, "<9xDown><Enter><PgDn><snap><Esc>"));
