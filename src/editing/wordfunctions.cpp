@@ -33,7 +33,7 @@ constexpr auto WORD_COUNT_TITLE =
                 scriptparts::CLEAR_TWO_ROWS, OP_END);
 constexpr auto CANNOT_FIND_DICTIONARY_ERROR =
     scriptBytes(PH_CANNOT, PH_FIND, OP_LITERAL, "DICTIONARY. ", OP_TOKEN, PH_CHECK, PH_THE, PH_DISK, PH_AND,
-                PH_PATH, PH_PERIOD_MARK_END);
+                PH_PATH, PH_PERIOD_NO_SPACE, OP_MARK, OP_CLEAR_EOL, OP_END);
 
 // The report in the word-count box, around the two numbers: three rows from
 // the report's column (line ends go back to it).
