@@ -7,6 +7,7 @@
 #include "document/buffer.h"
 #include "document/cursor.h"
 #include "document/layout.h"
+#include "editing/stretch.h"
 #include "files/fileservices.h"
 #include "menu/menu.h"
 #include "screen/keyboard.h"
@@ -365,6 +366,9 @@ void retrieveDocument() {
                 return;
             }
         }
+        // The text is about to change: what Erase or Move kept for putting
+        // back no longer fits it.
+        forgetUneraseAndUnmove();
         if (!insertMode) {
             resetDocument();
             layout.scrollTop = 0;
