@@ -31,6 +31,17 @@ constexpr uint8_t lowerOf(uint8_t b) { return isUpperLetter(b) ? static_cast<uin
 enum class WordOutcome : uint8_t { OK, REPLACE, CANCELLED };
 
 bool documentCheck() { return spellerRun.mode == CHECK_DOCUMENT; }
+
+// The speller's messages are answered with the cursor hidden, as all of its
+// run but the word editor is.
+KeyCode answerEnterOrEsc() {
+    const bool suppressed = suppressCursor;
+    suppressCursor = true;
+    const KeyCode answer = waitEnterOrEsc();
+    suppressCursor = suppressed;
+    return answer;
+}
+
 uint8_t runHint() { return documentCheck() ? HINT_FOR_MENU : HINT_TO_WRITE; }
 
 // ---- the parts of the speller that are not built yet ----
@@ -171,7 +182,7 @@ bool tooLongGoesOn(const DocumentWord& word) {
     (void)showWordBright(word.start, word.end, documentCheck());
     beep();
     showPrompt(WORD_TOO_LONG_TEXT, runHint());
-    const KeyCode answer = waitEnterOrEsc();
+    const KeyCode answer = answerEnterOrEsc();
     clearPromptRows();
     clearWordHighlight();
     return answer != KEY_ESC;
@@ -240,7 +251,7 @@ SpellerResult scanWords(uint16_t pos, SpellerOutcome& out) {
         if (scanFrom >= doc.textEnd) {
             if (!documentCheck()) return SpellerResult::DONE;
             showPrompt(CHECK_FINISHED_TEXT, HINT_FOR_MENU);
-            return waitEnterOrEsc() == KEY_ESC ? SpellerResult::CANCELLED : SpellerResult::DONE;
+            return answerEnterOrEsc() == KEY_ESC ? SpellerResult::CANCELLED : SpellerResult::DONE;
         }
         host::KeyStroke waiting{};
         if (pollSpellerKey(waiting) && isEscStroke(waiting)) return cancelRun();
@@ -335,7 +346,7 @@ bool replaceWord(uint16_t start, uint16_t oldLength, std::string_view newText) {
     if (growth > 0 && int{doc.textEnd} + growth >= int{doc.capacity} - 2) {
         beep();
         showPrompt(TEXT_TOO_LONG_TEXT, runHint());
-        (void)waitEnterOrEsc();
+        (void)answerEnterOrEsc();
         clearWordHighlight();
         return false;
     }
