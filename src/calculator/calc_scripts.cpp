@@ -67,3 +67,14 @@ static_assert(scriptIsWellFormed(CALCULATOR_PROMPT));
 static_assert(measureScript(CALCULATOR_PROMPT).row == 1 && measureScript(CALCULATOR_PROMPT).widestColumn == 80);
 
 }  // namespace
+
+namespace {
+constexpr MessageTableEntry CALCULATOR_SCRIPTS[] = {
+    {"CALCULATOR_PROMPT", CALCULATOR_PROMPT, 2, 0, 2, ROLE_SETS_MARK},
+};
+static_assert(firstBrokenScript(CALCULATOR_SCRIPTS) == -1, "a calculator script breaks the table's rules");
+}  // namespace
+
+MessageTableView calculatorScriptTable() {
+    return MessageTableView{CALCULATOR_SCRIPTS, std::size(CALCULATOR_SCRIPTS)};
+}

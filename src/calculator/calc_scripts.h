@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "screen/script.h"
+#include "screen/scripts.h"
 
 namespace calcscript {
 constexpr uint8_t TOP_LEFT = CH_TOP_LEFT, TOP_RIGHT = CH_TOP_RIGHT, BOTTOM_LEFT = CH_BOTTOM_LEFT,
@@ -48,3 +49,7 @@ inline constexpr auto CALCULATOR_PROMPT =
     scriptBytes(PH_PRESS, OP_LITERAL, "= ", OP_TOKEN, PH_TO, PH_END, PH_A, OP_LITERAL, "CALCULATION ", OP_TOKEN,
                 PH_COMMA, PH_ENTER_KEY, PH_TO, PH_PUT, PH_THE, OP_LITERAL, "RESULT ", OP_TOKEN, PH_IN, PH_YOUR,
                 PH_TEXT, PH_PERIOD, PH_MARK_CLEAR_END);
+
+// The calculator's prompt, for the checks of the message table (the keypad,
+// drawn inside its box, is checked where it is defined).
+MessageTableView calculatorScriptTable();

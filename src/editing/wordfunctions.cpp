@@ -167,3 +167,7 @@ void wordCountCommand() {
 }
 
 void resetWordFunctions() { wholeDocumentRun = false; }
+
+MessageTableView wordFunctionScriptTable() {
+    return MessageTableView{WORD_FUNCTION_SCRIPTS, std::size(WORD_FUNCTION_SCRIPTS)};
+}

@@ -23,3 +23,7 @@ void wordCountCommand();
 
 // A fresh program's records of this file.
 void resetWordFunctions();
+
+// The word count's and the check items' scripts, for the checks of the message table.
+struct MessageTableView;
+MessageTableView wordFunctionScriptTable();

@@ -469,3 +469,7 @@ void resetDocumentFiles() {
     bytesKept = 0;
     rescueWritten = false;
 }
+
+MessageTableView documentFileScriptTable() {
+    return MessageTableView{DOCUMENT_FILE_SCRIPTS, std::size(DOCUMENT_FILE_SCRIPTS)};
+}

@@ -49,3 +49,7 @@ void writeRescueFile();
 
 // A fresh program's records of this file.
 void resetDocumentFiles();
+
+// The scripts of Save and Retrieve, for the checks of the message table.
+struct MessageTableView;
+MessageTableView documentFileScriptTable();

@@ -143,3 +143,5 @@ constexpr bool labelFrameLinesUp() {
 static_assert(labelFrameLinesUp());
 
 }  // namespace
+
+MessageTableView statusScriptTable() { return MessageTableView{STATUS_SCRIPTS, std::size(STATUS_SCRIPTS)}; }

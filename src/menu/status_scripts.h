@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "screen/script.h"
+#include "screen/scripts.h"
 
 // ---- the status line (row 24) ----
 // The slots after the file-drive indicator, which skips them.
@@ -195,3 +196,6 @@ inline constexpr auto SHIFT_KEY_GROUP_LABEL = scriptBytes(OP_LOWER, OP_FLIP, OP_
 inline constexpr auto CTRL_KEY_GROUP_LABEL = scriptBytes(OP_LOWER, OP_FLIP, PH_CTRL, OP_END);
 inline constexpr DisplayScript KEY_GROUP_LABEL[KEY_GROUP_COUNT] = {
     PLAIN_KEY_GROUP_LABEL, ALT_KEY_GROUP_LABEL, SHIFT_KEY_GROUP_LABEL, CTRL_KEY_GROUP_LABEL};
+
+// The status line's and help screens' scripts, for the checks of the message table.
+MessageTableView statusScriptTable();

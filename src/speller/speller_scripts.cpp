@@ -1,11 +1,18 @@
 #include "speller/speller_scripts.h"
 
+#include "screen/scripts.h"
 #include "speller/speller_screen.h"
 
 namespace {
 constexpr auto LOADING_DICTIONARY_BYTES = scriptBytes(OP_LITERAL, "LOADING DICTIONARY...", OP_CLEAR_EOL, OP_END);
 static_assert(scriptIsWellFormed(LOADING_DICTIONARY_BYTES));
+constexpr MessageTableEntry SPELLER_SCRIPTS[] = {
+    {"LOADING_DICTIONARY", LOADING_DICTIONARY_BYTES, 2, 0, 2, 0},
+};
+static_assert(firstBrokenScript(SPELLER_SCRIPTS) == -1, "a speller script breaks the table's rules");
 }  // namespace
+
+MessageTableView spellerScriptTable() { return MessageTableView{SPELLER_SCRIPTS, std::size(SPELLER_SCRIPTS)}; }
 
 const DisplayScript LOADING_DICTIONARY_SCRIPT{LOADING_DICTIONARY_BYTES};
 

@@ -9,6 +9,7 @@
 #include "screen/keyboard.h"
 #include "screen/output.h"
 #include "screen/scripts.h"
+#include "support/scriptcheck.h"
 #include "settings/settings.h"
 #include "startup/startup.h"
 
@@ -295,30 +296,7 @@ TEST_F(ScriptTest, DocumentsDriveLetterIsWrittenIntoBothScripts) {
 // on its own rows, keep the position on the screen and hand the attribute
 // state back as it found it.
 TEST_F(ScriptTest, EveryScriptOfTheMessageTableKeepsItsLayoutRules) {
-    const MessageTableView table = messageTable();
-    ASSERT_GT(table.count, 0u);
-    for (size_t i = 0; i < table.count; ++i) {
-        const MessageTableEntry& e = table.entries[i];
-        SCOPED_TRACE(e.name);
-        fillScreen(0xB0);
-        setAttributeState(ATTR_UNDERLINE);
-        screenState.windowLeft = 1;
-        gotoRowCol(e.row, e.column);
-        ScreenScriptSink sink;
-        const ScriptRun run = decodeScript(sink, e.script);
-        EXPECT_TRUE(run.ended);
-        EXPECT_FALSE(run.faulty);
-        for (int r = 0; r < host::SCREEN_ROWS; ++r) {
-            if (r >= e.row && r <= e.lastRow) continue;
-            EXPECT_EQ(row(r), std::string(80, '\xB0')) << "row " << r;
-        }
-        // Columns left of the start on the start row are not touched either.
-        EXPECT_EQ(row(e.row).substr(0, e.column), std::string(e.column, '\xB0'));
-        EXPECT_TRUE(screenState.outputRow < 25 || (screenState.outputRow == 25 && screenState.outputColumn == 0));
-        if (!(e.roles & ROLE_CHANGES_ATTRIBUTE)) {
-            EXPECT_EQ(screenState.attributeState, ATTR_UNDERLINE);
-        }
-    }
+    testsupport::expectScriptTableKeepsItsRules(messageTable());
 }
 
 TEST_F(ScriptTest, QuitQuestionIsTheTailOfTheUnsavedOne) {
