@@ -12,6 +12,7 @@
 #include "screen/output.h"
 #include "settings/settings.h"
 #include "startup/startup.h"
+#include "support/headless_program.h"
 #include "support/keyscript.h"
 
 namespace {
@@ -30,21 +31,8 @@ public:
     std::vector<bool> helpHintDuringPauses;
 };
 
-class CalculatorTest : public ::testing::Test {
+class CalculatorTest : public testsupport::HeadlessProgramTest<PauseRecorder> {
 protected:
-    void SetUp() override {
-        host::useBackend(&backend);
-        resetSettings();
-        resetStartup();
-        resetScreen();
-        resetKeyboard();
-        resetStatusLine();
-        resetCalculator();
-        setVideoMode();
-        initScreen();
-    }
-    void TearDown() override { host::useBackend(nullptr); }
-
     // Runs the calculator over the given keys (which must end it with Enter
     // or Esc); <snap> in them records the screen at that point.
     void run(const std::string& keys, uint8_t cursorColumn = CURSOR_LEFT_HALF) {
@@ -77,7 +65,6 @@ protected:
         return out;
     }
 
-    PauseRecorder backend;
     size_t snapsBefore = 0;
 };
 

@@ -10,37 +10,19 @@
 #include "screen/keyboard.h"
 #include "settings/settings.h"
 #include "startup/startup.h"
+#include "support/headless_program.h"
 
 namespace {
 
-class OutputTest : public ::testing::Test {
+class OutputTest : public testsupport::HeadlessProgramTest<> {
 protected:
-    void SetUp() override {
-        host::useBackend(&backend);
-        resetSettings();
-        resetStartup();
-        resetScreen();
-        resetKeyboard();
-    }
-    void TearDown() override { host::useBackend(nullptr); }
-
-    void startAs(uint8_t monitor) {
-        settings.monitorType = monitor;
-        setVideoMode();
-        initScreen();
-    }
-    static const host::Cell& cell(int row, int column) {
-        return host::videoMemory()[row * host::SCREEN_COLUMNS + column];
-    }
-    std::string row(int r) const { return backend.snapshot().rowText(r); }
+    void startAs(uint8_t monitor) { startScreenAs(monitor); }
     static void fillScreen(uint8_t character, uint8_t attribute) {
         for (int i = 0; i < host::SCREEN_CELLS; ++i) host::videoMemory()[i] = host::Cell{character, attribute};
     }
     static void putText(const char* text) {
         for (const char* p = text; *p; ++p) putChar(static_cast<uint8_t>(*p));
     }
-
-    host::HeadlessBackend backend;
 };
 
 TEST_F(OutputTest, CharacterAfterColumn79ContinuesAtWindowLeftOfNextRow) {

@@ -9,46 +9,19 @@
 #include "screen/keyboard.h"
 #include "screen/output.h"
 #include "screen/scripts.h"
+#include "support/headless_program.h"
 #include "support/scriptcheck.h"
 #include "settings/settings.h"
 #include "startup/startup.h"
 
 namespace {
 
-class ScriptTest : public ::testing::Test {
+class ScriptTest : public testsupport::HeadlessProgramTest<> {
 protected:
-    void SetUp() override {
-        host::useBackend(&backend);
-        resetSettings();
-        resetStartup();
-        resetScreen();
-        resetKeyboard();
-        resetScriptState();
-        settings.monitorType = Choice::MONITOR_MONOCHROME;
-        setVideoMode();
-        initScreen();
-    }
-    void TearDown() override { host::useBackend(nullptr); }
-
-    static const host::Cell& cell(int row, int column) {
-        return host::videoMemory()[row * host::SCREEN_COLUMNS + column];
-    }
-    std::string row(int r) const { return backend.snapshot().rowText(r); }
-    // Row r from column c, trailing blanks left off.
-    std::string text(int r, int c = 0) const {
-        std::string s = row(r).substr(static_cast<size_t>(c));
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    }
-    static void fillScreen(uint8_t character) {
-        for (int i = 0; i < host::SCREEN_CELLS; ++i) host::videoMemory()[i] = host::Cell{character, 0x07};
-    }
     static void expectPosition(int r, int c) {
         EXPECT_EQ(screenState.outputRow, r);
         EXPECT_EQ(screenState.outputColumn, c);
     }
-
-    host::HeadlessBackend backend;
 };
 
 // A script given as bytes in a test.
