@@ -12,6 +12,7 @@
 #include "speller/dialog.h"
 #include "speller/ignorelist.h"
 #include "speller/speller_screen.h"
+#include "thesaurus/thesaurus.h"
 
 SuggestionList suggestionList;
 SpellerRun spellerRun;
@@ -56,9 +57,12 @@ SuggestionSearch searchSuggestions(const SpellerWord&) {
     clearSuggestionList();
     return SuggestionSearch{false};
 }
-WordOutcome runThesaurusOn(const ExtractedWord&) {
-    beep();
-    return WordOutcome::OK;
+WordOutcome runThesaurusOn(const ExtractedWord& found) {
+    const LookupKey key = makeLookupKey(found.word.text());
+    const ThesaurusOutcome outcome = runThesaurus(key.key, found.word, found.word.caseClass, key.suffix);
+    spellerRun.replacement = outcome.replacement;
+    if (outcome.result == ThesaurusResult::REPLACE) return WordOutcome::REPLACE;
+    return outcome.result == ThesaurusResult::CANCELLED ? WordOutcome::CANCELLED : WordOutcome::OK;
 }
 WordOutcome runWordSearchOn(const ExtractedWord&) {
     beep();

@@ -21,6 +21,7 @@
 #include "speller/dictionary.h"
 #include "speller/speller_screen.h"
 #include "startup/startup.h"
+#include "thesaurus/thesaurus.h"
 
 void resetProgram() {
     resetStartup();
@@ -43,4 +44,5 @@ void resetProgram() {
     resetSpellerCheck();
     resetSpellerDialog();
     resetCalculator();
+    resetThesaurus();
 }
