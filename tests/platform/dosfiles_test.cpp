@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -62,9 +65,14 @@ class DosFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetDosFiles();
-        root = fs::temp_directory_path() /
-               ("qln-dosfiles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A valid 8.3 name of its own: a long one would share an alias
+        // series in the temporary folder with the other tests' folders, which
+        // come and go while tests run side by side.
+        const std::string id = std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        char name[16];
+        std::snprintf(name, sizeof name, "qd%06zx", std::hash<std::string>{}(id) & 0xFFFFFF);
+        root = fs::temp_directory_path() / name;
         fs::remove_all(root);
         fs::create_directories(root);
         mapDrive(0, root.string());
