@@ -67,6 +67,16 @@ constexpr bool ringsAreInverse() {
     }
     return true;
 }
+// Every settings choice has a name, a place and both neighbours of its ring,
+// and every label a name and a place.
+constexpr bool settingsItemsAreComplete() {
+    for (MenuItem i = FIRST_SETTINGS_CHOICE; i < MENU_ITEM_COUNT; ++i) {
+        if (itemName[i].size == 0 || itemPosition[i].row == 0) return false;
+        if (i < SELECTABLE_ITEM_COUNT && (rightOf[i] == NO_ITEM || leftOf[rightOf[i]] != i)) return false;
+    }
+    return true;
+}
+static_assert(settingsItemsAreComplete());
 static_assert(namesFitTheirSlots(), "an item name does not fill its slot exactly");
 static_assert(namesStartWithTheirLetters(), "an item name does not start with its hot letter");
 static_assert(boxesHoldTheirItems());

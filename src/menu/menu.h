@@ -4,9 +4,8 @@
 //
 // Items: 0..5 the bar (5 quits), 6..25 the groups' functions, 26..85 the
 // choices of the settings options, 86..117 their labels (drawn, never
-// chosen). The settings screens fill in their part of the name, position and
-// ring tables when they are built; until then those items have no name and
-// no neighbours.
+// chosen). The settings items' part of the name, position and ring tables
+// comes from the settings screen's option table (settings/screens.h).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -14,6 +13,8 @@
 #include "menu/handlers.h"
 #include "screen/keyboard.h"
 #include "screen/scripts.h"
+#include "settings/screens.h"
+#include "settings/settings_scripts.h"
 #include "startup/startup.h"
 
 using MenuItem = uint8_t;
@@ -61,7 +62,7 @@ inline constexpr std::array<char, MAIN_MENU_ITEM_COUNT> itemLetter = [] {
 }();
 static_assert(sizeof(ITEM_LETTERS) - 1 == MAIN_MENU_ITEM_COUNT);
 
-inline constexpr std::array<DisplayScript, MENU_ITEM_COUNT> itemName = {
+inline constexpr std::array<DisplayScript, MAIN_MENU_ITEM_COUNT> MAIN_ITEM_NAMES = {
     FILE_MENU_NAME,         EDIT_MENU_NAME,          SPELL_MENU_NAME,      OPTIONS_MENU_NAME,
     DISK_MENU_NAME,         QUIT_MENU_NAME,          SAVE_ITEM_NAME,       RETRIEVE_ITEM_NAME,
     CLEAR_ITEM_NAME,        PRINT_ITEM_NAME,         ERASE_ITEM_NAME,      UNERASE_ITEM_NAME,
@@ -70,6 +71,17 @@ inline constexpr std::array<DisplayScript, MENU_ITEM_COUNT> itemName = {
     TAB_STOPS_ITEM_NAME,    KEY_TEXTS_ITEM_NAME,     RENAME_FILE_ITEM_NAME, DELETE_FILE_ITEM_NAME,
     PRINT_CATALOG_ITEM_NAME, DOS_EXIT_ITEM_NAME,
 };
+static_assert(FIRST_SETTINGS_CHOICE == FIRST_CHOICE_CODE && SELECTABLE_ITEM_COUNT == FIRST_SETTINGS_LABEL);
+static_assert(FIRST_SETTINGS_LABEL + SETTINGS_ITEM_COUNT == MENU_ITEM_COUNT);
+// The functions' names, then the settings choices' names by choice code and
+// the settings labels by option.
+inline constexpr std::array<DisplayScript, MENU_ITEM_COUNT> itemName = [] {
+    std::array<DisplayScript, MENU_ITEM_COUNT> names{};
+    for (MenuItem i = 0; i < MAIN_MENU_ITEM_COUNT; ++i) names[i] = MAIN_ITEM_NAMES[i];
+    for (MenuItem c = 0; c < CHOICE_CODE_COUNT; ++c) names[FIRST_SETTINGS_CHOICE + c] = SETTINGS_CHOICE_NAMES[c];
+    for (MenuItem i = 0; i < SETTINGS_ITEM_COUNT; ++i) names[FIRST_SETTINGS_LABEL + i] = SETTINGS_LABELS[i];
+    return names;
+}();
 
 // ---- the groups ----
 constexpr uint8_t BAR_ROW = 2;
@@ -91,6 +103,13 @@ consteval std::array<ItemPosition, MENU_ITEM_COUNT> positions() {
     for (uint8_t g = 0; g < GROUP_COUNT; ++g)
         for (MenuItem i = groupRange[g].first; i <= groupRange[g].last; ++i)
             p[i] = {static_cast<uint8_t>(GROUP_BOX_TOP + 1 + (i - groupRange[g].first)), BAR_COLUMN[g]};
+    // A settings option's choices stand on its label's row.
+    for (uint8_t k = 0; k < SETTINGS_ITEM_COUNT; ++k) {
+        const SettingsItem& item = SETTINGS_ITEMS[k];
+        p[FIRST_SETTINGS_LABEL + k] = {item.row, item.labelColumn};
+        if (item.kind != SettingsItemKind::CHOICE_ITEM) continue;
+        for (MenuItem c = item.low; c <= item.high; ++c) p[c] = {item.row, item.choiceColumns[c - item.low]};
+    }
     return p;
 }
 // Rings: the bar's six items, and each group's items in order.
@@ -104,6 +123,11 @@ consteval std::array<MenuItem, N> ring(bool forward) {
     };
     link(0, LAST_BAR_ITEM);
     for (const GroupRange& g : groupRange) link(g.first, g.last);
+    if constexpr (N > FIRST_SETTINGS_CHOICE) {
+        // Each settings option's choices, from its first to its last.
+        for (const SettingsItem& item : SETTINGS_ITEMS)
+            if (item.kind == SettingsItemKind::CHOICE_ITEM) link(item.low, item.high);
+    }
     return r;
 }
 // Up and Down: the groups' rings only; the bar has none.

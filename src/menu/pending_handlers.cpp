@@ -14,9 +14,6 @@ void notBuiltYet() {
 }  // namespace
 
 void printCommand() { notBuiltYet(); }
-void settingsScreen() { notBuiltYet(); }
-void tabStopEditor() { notBuiltYet(); }
-void keyTextEditor() { notBuiltYet(); }
 void renameFileCommand() { notBuiltYet(); }
 void eraseFileCommand() { notBuiltYet(); }
 void printCatalogCommand() { notBuiltYet(); }
