@@ -8,10 +8,13 @@
 #include "menu/prompts.h"
 #include "screen/keyboard.h"
 #include "screen/output.h"
+#include "speller/additions.h"
 #include "speller/checkscripts.h"
 #include "speller/dialog.h"
 #include "speller/ignorelist.h"
 #include "speller/speller_screen.h"
+#include "speller/suggest.h"
+#include "speller/wordsearch.h"
 #include "thesaurus/thesaurus.h"
 
 SuggestionList suggestionList;
@@ -45,17 +48,16 @@ KeyCode answerEnterOrEsc() {
 
 uint8_t runHint() { return documentCheck() ? HINT_FOR_MENU : HINT_TO_WRITE; }
 
-// ---- the parts of the speller that are not built yet ----
+// ---- the speller's other parts ----
 // The suggestion search, the thesaurus, the word search and adding a word
-// to UPDATE.QLN come with their own dialogs. Until then these stand in for
-// them, in this one place: the list stays empty, and the other three beep.
+// to UPDATE.QLN have their own files; these put their answers in the
+// run's terms.
 
 struct SuggestionSearch {
     bool interrupted;  // the user pressed I, i or Esc (pushed back for the dialog)
 };
-SuggestionSearch searchSuggestions(const SpellerWord&) {
-    clearSuggestionList();
-    return SuggestionSearch{false};
+SuggestionSearch searchSuggestions(const SpellerWord& key) {
+    return SuggestionSearch{generateSuggestions(key) == SuggestionsResult::INTERRUPTED};
 }
 WordOutcome runThesaurusOn(const ExtractedWord& found) {
     const LookupKey key = makeLookupKey(found.word.text());
@@ -64,14 +66,10 @@ WordOutcome runThesaurusOn(const ExtractedWord& found) {
     if (outcome.result == ThesaurusResult::REPLACE) return WordOutcome::REPLACE;
     return outcome.result == ThesaurusResult::CANCELLED ? WordOutcome::CANCELLED : WordOutcome::OK;
 }
-WordOutcome runWordSearchOn(const ExtractedWord&) {
-    beep();
-    return WordOutcome::OK;
-}
-// True when the word was added (the dialog then goes on as for IGNORE).
-bool addWordToDictionary(const DocumentWord&) {
-    beep();
-    return false;
+WordOutcome runWordSearchOn(const ExtractedWord& found) {
+    const WordSearchOutcome outcome = runWordSearch(found.word);
+    spellerRun.replacement = outcome.replacement;
+    return outcome.replace ? WordOutcome::REPLACE : WordOutcome::CANCELLED;
 }
 
 // ---- the run ----
@@ -139,11 +137,15 @@ WordOutcome spellingDialog(const DocumentWord& word, const LookupKey& key) {
         } else if (choice == IGNORE_CHOICE) {
             if (documentCheck()) (void)rememberIgnoredWord(key.key);
         } else if (choice == ADD_CHOICE) {
-            if (!addWordToDictionary(word)) {
+            const AdditionOutcome added = addToDictionary(word.text());
+            if (added.result == AdditionResult::ADDED) {
+                if (documentCheck()) (void)rememberIgnoredWord(key.key);
+            } else if (added.escPressed) {
+                outcome = WordOutcome::CANCELLED;
+            } else {
+                showPrompt(CHOOSE_TEXT, runHint());
                 initial = choice;
                 choosing = true;
-            } else if (documentCheck()) {
-                (void)rememberIgnoredWord(key.key);
             }
         } else if (choice == TYPE_IN_CHOICE) {
             const EditedWord typed = editWord(word.text(), " ", EDIT_WORD_TEXT, choice);

@@ -20,6 +20,7 @@
 #include "speller/dialog.h"
 #include "speller/dictionary.h"
 #include "speller/speller_screen.h"
+#include "speller/wordsearch.h"
 #include "startup/startup.h"
 #include "thesaurus/thesaurus.h"
 
@@ -43,6 +44,7 @@ void resetProgram() {
     resetSpellerScreen();
     resetSpellerCheck();
     resetSpellerDialog();
+    resetWordSearch();
     resetCalculator();
     resetThesaurus();
 }
