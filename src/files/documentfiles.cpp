@@ -8,6 +8,7 @@
 #include "document/cursor.h"
 #include "document/layout.h"
 #include "editing/stretch.h"
+#include "files/catalog.h"
 #include "files/fileservices.h"
 #include "menu/menu.h"
 #include "screen/keyboard.h"
@@ -128,20 +129,31 @@ enum class Step { CHOOSE_NAME, CHECK_NAME, END };
 }  // namespace
 
 YesNoAnswer chooseFileName(bool forSave) {
-    // A question answered on the prompt line (the short replace question)
-    // must not stay there under this one.
-    clearRegion(PROMPT_ROW, 0, PROMPT_ROW, LAST_COLUMN);
-    showMessage(LOOK_AT_CATALOG_QUESTION);
-    const YesNoAnswer look = askYesNo();
-    if (look == YesNoAnswer::CANCEL) return look;
-    // The catalog comes with its own function; until a name can be picked
-    // there, the name is typed.
-    (void)forSave;
-    clearRegion(MESSAGE_ROW, 0, MESSAGE_ROW, LAST_COLUMN);
-    showPrompt(FILE_NAME_PROMPT);
-    gotoMark();
-    enteredName.text[0] = '\0';
-    return enterFileName(enteredName) == KEY_ESC ? YesNoAnswer::CANCEL : YesNoAnswer::YES;
+    for (;;) {
+        // A question answered on the prompt line (the short replace question)
+        // must not stay there under this one.
+        clearRegion(PROMPT_ROW, 0, PROMPT_ROW, LAST_COLUMN);
+        showMessage(LOOK_AT_CATALOG_QUESTION);
+        const YesNoAnswer look = askYesNo();
+        if (look == YesNoAnswer::CANCEL) return look;
+        clearRegion(MESSAGE_ROW, 0, MESSAGE_ROW, LAST_COLUMN);
+        const bool viewing = look == YesNoAnswer::YES && forSave;
+        if (look == YesNoAnswer::YES && !forSave) {
+            const CatalogPick pick = pickFromCatalog(enteredName);
+            closeCatalog();
+            // An empty or unreadable directory: the question again.
+            if (pick == CatalogPick::RETRY) continue;
+            return pick == CatalogPick::PICKED ? YesNoAnswer::YES : YesNoAnswer::CANCEL;
+        }
+        // Save shows the catalog to look at while the name is typed.
+        if (viewing) viewCatalog();
+        showPrompt(FILE_NAME_PROMPT);
+        gotoMark();
+        enteredName.text[0] = '\0';
+        const KeyCode end = enterFileName(enteredName);
+        if (viewing) closeCatalog();
+        return end == KEY_ESC ? YesNoAnswer::CANCEL : YesNoAnswer::YES;
+    }
 }
 
 void saveDocument() {

@@ -25,7 +25,7 @@ void retrieveDocument();
 // Asks whether to look at the catalog first; Yes is to show it (for picking,
 // or for viewing only when saving, after which the name is typed all the
 // same), No asks for the name. The name ends up in enteredName. CANCEL on
-// Esc. The catalog is not there yet: for now Yes asks for the name too.
+// Esc.
 YesNoAnswer chooseFileName(bool forSave);
 
 // Cleans loaded bytes in place, as Retrieve does with a file: foreign bytes

@@ -14,7 +14,4 @@ void notBuiltYet() {
 }  // namespace
 
 void printCommand() { notBuiltYet(); }
-void renameFileCommand() { notBuiltYet(); }
-void eraseFileCommand() { notBuiltYet(); }
 void printCatalogCommand() { notBuiltYet(); }
-void exitToDos() { notBuiltYet(); }

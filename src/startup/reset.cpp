@@ -3,14 +3,17 @@
 // state for the next.
 #include "calculator/calculator.h"
 #include "document/reset.h"
+#include "dosexit/dosexit.h"
 #include "editing/reset.h"
 #include "editing/wordfunctions.h"
+#include "files/catalog.h"
 #include "files/documentfiles.h"
 #include "files/fileservices.h"
 #include "menu/menu.h"
 #include "menu/prompts.h"
 #include "menu/status.h"
 #include "platform/dosfiles.h"
+#include "platform/process.h"
 #include "screen/keyboard.h"
 #include "screen/output.h"
 #include "screen/script.h"
@@ -40,11 +43,14 @@ void resetProgram() {
     resetEditingFolder();
     resetWordFunctions();
     resetDocumentFiles();
+    resetCatalog();
     resetDictionary();
     resetSpellerScreen();
     resetSpellerCheck();
     resetSpellerDialog();
     resetWordSearch();
     resetCalculator();
+    resetDosExit();
+    host::resetProcess();
     resetThesaurus();
 }
