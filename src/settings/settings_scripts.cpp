@@ -4,6 +4,8 @@
 // over anything else.
 #include "settings/settings_scripts.h"
 
+#include <bit>
+
 #include "menu/keylabels.h"
 #include "screen/output.h"
 #include "screen/scripts.h"
@@ -105,6 +107,19 @@ static_assert(optionTableIsSound());
 static_assert(itemShowingChoice(Choice::PAUSE_YES) == 6 && itemShowingChoice(Choice::ALT_CHARS_NO) == 31);
 static_assert(SETTINGS_ITEMS[13].field == offsetof(Settings, documentDirectory) + 1 &&
               SETTINGS_ITEMS[21].field == offsetof(Settings, screenLineWidth));
+
+// The defaults the help lines show are the record's own, and every
+// option's default is one of its choices.
+constexpr bool defaultsAgree() {
+    constexpr auto bytes = std::bit_cast<std::array<uint8_t, SETTINGS_SIZE>>(DEFAULT_SETTINGS);
+    for (const SettingsItem& item : SETTINGS_ITEMS) {
+        const uint8_t value = bytes[item.field];
+        if (item.kind == SettingsItemKind::NUMBER_ITEM && value != item.defaultValue) return false;
+        if (item.kind == SettingsItemKind::CHOICE_ITEM && (value < item.low || value > item.high)) return false;
+    }
+    return true;
+}
+static_assert(defaultsAgree());
 
 constexpr bool groupsCoverTheTable() {
     uint8_t next = 0;
