@@ -185,6 +185,28 @@ RowAnchor cursorRowAnchor() {
     return rowAnchorOf(before);
 }
 
+// The anchor of the row being typed into, kept from one typed character to
+// the next while the cursor stays on that row: nothing before the cursor
+// moves then, so it need not be looked for again.
+struct KeptAnchor {
+    bool valid = false;
+    uint16_t cursor = 0;
+    int16_t row = 0;
+    uint16_t scrollTop = 0;
+    RowAnchor anchor{};
+};
+KeptAnchor keptAnchor;
+
+void forgetKeptAnchor() { keptAnchor.valid = false; }
+
+RowAnchor typingAnchor() {
+    const KeptAnchor& k = keptAnchor;
+    if (k.valid && doc.gapOpen && doc.cursor == k.cursor && layout.cursorRow == k.row &&
+        layout.scrollTop == k.scrollTop)
+        return k.anchor;
+    return cursorRowAnchor();
+}
+
 // Draws from a known place and leaves the cursor's place right: recorded by
 // the drawing when it passed the cursor, else measured from the anchor (which
 // a scroll during the drawing moved with the view).
@@ -210,7 +232,8 @@ void noteEdit() {
 
 // Types b at the cursor and brings the screen up to date.
 Next typeAndShow(uint8_t b) {
-    const RowAnchor anchor = cursorRowAnchor();
+    const RowAnchor anchor = typingAnchor();
+    forgetKeptAnchor();
     if (typeByte(b)) return reportMemoryFull();
     noteEdit();
     if (b == PARA_END) {
@@ -235,9 +258,16 @@ Next typeAndShow(uint8_t b) {
     } else if (isFormatCode(b)) {
         drawFromAnchor(REDRAW_BELOW, anchor);
     } else {
-        // The row grows; a row that no longer fits breaks at its last space
-        // (the drawing does it, and scrolls when that was the last row).
-        drawFromAnchor(REDRAW_LINE, anchor);
+        // The byte is drawn in its place and the rest of the row after it; a
+        // row that no longer fits breaks at its last space (the drawing does
+        // it, and scrolls when that was the last row). A byte that did not
+        // fit on the row at all breaks the row from its start.
+        const uint16_t typed = static_cast<uint16_t>(doc.cursor - 1);
+        const ScreenPlace at = placeAt(anchor, typed);
+        const bool pushedDown = typed != anchor.pos && at.col == 0;
+        drawFromAnchor(REDRAW_LINE, pushedDown ? anchor : RowAnchor{typed, at});
+        if (layout.cursorRow == anchor.place.row)
+            keptAnchor = KeptAnchor{true, doc.cursor, layout.cursorRow, layout.scrollTop, anchor};
     }
     return Next::TYPING;
 }
@@ -439,6 +469,7 @@ void decimalTabStep(KeyCode k) {
         const uint8_t b = docByte(q);
         if (isDigit(b) || isNumberPunctuation(b)) continue;
         if (b != SPACE_BYTE) break;
+        forgetKeptAnchor();
         const RowAnchor anchor = anchorForRemoving(q);
         deleteAt(q);
         if (q < writeMode.firstChanged) writeMode.firstChanged = q;
@@ -678,8 +709,12 @@ constexpr KeyRule TYPING_KEYS[] = {
 
 Next dispatchTypingKey(KeyCode k) {
     const bool inPrinterCodes = layout.cursorInPrinterCodes;
-    for (const KeyRule& rule : TYPING_KEYS)
-        if (rule.matches(k, inPrinterCodes)) return rule.act(k);
+    for (const KeyRule& rule : TYPING_KEYS) {
+        if (!rule.matches(k, inPrinterCodes)) continue;
+        // Only typing keeps the rows before the cursor where they were.
+        if (rule.act != typeKeyAsIs) forgetKeptAnchor();
+        return rule.act(k);
+    }
     return Next::TYPING;
 }
 
@@ -713,6 +748,7 @@ Next browsing() {
         ungetKey(k);
         writeMode.firstChanged = doc.cursor;
         writeMode.textChanged = true;
+        forgetKeptAnchor();
         openGap(doc.cursor);
         const Next next = typing();
         if (next != Next::BROWSING) return next;

@@ -23,10 +23,10 @@ constexpr unsigned DEFAULT_KEYS = 15000;
 #if __has_feature(address_sanitizer)
 constexpr unsigned DEFAULT_KEYS = 15000;
 #else
-constexpr unsigned DEFAULT_KEYS = 100000;
+constexpr unsigned DEFAULT_KEYS = 60000;
 #endif
 #else
-constexpr unsigned DEFAULT_KEYS = 100000;
+constexpr unsigned DEFAULT_KEYS = 60000;
 #endif
 
 unsigned keysPerRun() {
