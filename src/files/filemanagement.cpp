@@ -29,7 +29,7 @@ constexpr auto FILE_ERASED_MESSAGE =
 constexpr auto NEW_NAME_PROMPT = scriptBytes(PH_TYPE, PH_THE, PH_NEW, PH_NAME, PH_OF, PH_THE, PH_FILE, PH_COMMA,
                                              PH_THEN_PRESS, PH_ENTER_KEY, PH_COLON, OP_MARK, OP_CLEAR_EOL, OP_END);
 constexpr auto NAME_TAKEN_ERROR = scriptBytes(PH_A, PH_FILE, PH_WITH, PH_THIS, PH_NAME, PH_ALREADY, OP_LITERAL,
-                                              "EXISTS", OP_TOKEN, PH_PERIOD_MARK_END);
+                                              "EXISTS ", OP_TOKEN, PH_PERIOD_MARK_END);
 constexpr auto FILE_RENAMED_MESSAGE =
     scriptBytes(PH_THE, PH_FILE, PH_IS, PH_RENAME, PH_SUFFIX_D, PH_PERIOD, OP_CLEAR_EOL, OP_END);
 
@@ -57,6 +57,7 @@ void showDone(DisplayScript message) {
 }
 
 YesNoAnswer askSureToErase(const FileNameBuffer& name) {
+    clearRegion(PROMPT_ROW, 0, PROMPT_ROW, LAST_COLUMN);
     showMessage(ERASE_SURE_HEAD);
     gotoMark();
     putString(name.text);
