@@ -182,10 +182,15 @@ bool toLineEndOfNext() {
     if (stepRight()) return true;
     const int16_t row = layout.cursorRow;
     for (;;) {
+        // One step back over a row boundary would measure the row again; the
+        // place before the step is known.
+        const uint16_t before = doc.cursor;
+        const ScreenPlace placeBefore = cursorPlace();
         // The last line of the text ends at textEnd.
         if (stepRight()) return false;
         if (layout.cursorRow != row) {
-            (void)stepLeft();
+            doc.cursor = before;
+            setCursorPlace(placeBefore);
             return false;
         }
     }
