@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""End-to-end test of the temporary exit to the shell: the real qln in tmux
+goes to the user's shell (here /bin/sh), a command runs there with the
+terminal in its normal mode, the shell sees only the variables it is meant
+to, and after exit the screen is rebuilt with the document as it was and
+typing goes on where it stopped.
+
+    dosexit_e2e.py --qln PATH
+
+Exits 0 when every check passed, 1 on a failure, 77 when tmux is missing.
+"""
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_e2e import SKIP, Failures, Tmux, read_lines, shell_quote, start_qln, stop_qln, terminal_is_sane, wait_for  # noqa: E402
+
+REMINDER = "Type exit and press ENTER to return to the Quillon"
+# What a shell adds to its environment by itself.
+SHELL_OWN = {"PWD", "OLDPWD", "SHLVL", "_"}
+PASSED_ON = {"PATH", "PS1", "TERM", "HOME", "USER", "LANG"}
+
+
+def screen(tmux):
+    return "\n".join(line.rstrip() for line in tmux.lines())
+
+
+def test_exit_and_return(args, workdir, failures):
+    out = os.path.join(workdir, "out")
+    os.makedirs(out)
+    home = os.path.join(workdir, "home")
+    tmux, shown = start_qln(args, workdir, env={"SHELL": "/bin/sh", "NOT_FOR_THE_SHELL": "secret",
+                                                "LANG": "C.UTF-8", "USER": "ann"})
+    if not failures.check(shown, "qln started"):
+        return
+    tmux.literal("Dear Ann, this text must survive the shell.")
+    failures.check(wait_for(lambda: "survive the shell." in screen(tmux)), "the typed text is shown")
+
+    # The menu bar first: Esc and a letter at once would be an Alt key.
+    tmux.keys("Escape")
+    failures.check(wait_for(lambda: "DISK        QUIT" in screen(tmux)), "the menu bar is shown")
+    tmux.literal("DU")
+    failures.check(wait_for(lambda: "DO YOU WANT TO EXIT TO DOS (Y/N)?" in screen(tmux)), "the question is asked")
+    tmux.literal("Y")
+    failures.check(wait_for(lambda: REMINDER in screen(tmux)), "the shell shows the reminder:\n" + screen(tmux))
+    failures.check(wait_for(lambda: "\nC>" in screen(tmux)), "the drive prompt follows on its own line")
+
+    commands = "stty -a > {0}/stty; env > {0}/env; pwd > {0}/pwd; echo shell-$((6*7))".format(shell_quote(out))
+    tmux.literal(commands)
+    tmux.keys("Enter")
+    failures.check(wait_for(lambda: "shell-42" in screen(tmux)), "a command runs in the shell")
+    stty = wait_for(lambda: read_lines(os.path.join(out, "stty")))
+    failures.check(stty and terminal_is_sane(" ".join(stty)), "the terminal is in its normal mode for the shell")
+    names = {line.split("=", 1)[0] for line in read_lines(os.path.join(out, "env")) if "=" in line}
+    failures.check({"PATH", "PS1", "TERM", "HOME", "USER", "LANG"} <= names, "the shell has %s" % sorted(names))
+    failures.check(names <= PASSED_ON | SHELL_OWN, "nothing else is passed on: %s" % sorted(names - PASSED_ON - SHELL_OWN))
+    pwd = read_lines(os.path.join(out, "pwd"))
+    failures.check(pwd and os.path.realpath(pwd[0]) == os.path.realpath(home),
+                   "the shell starts in the current DOS directory (drive C, the home folder): %s" % pwd)
+
+    tmux.literal("exit")
+    tmux.keys("Enter")
+    back = wait_for(lambda: "WRITE" in tmux.lines()[0] and tmux.lines()[3].startswith("\u250c") and tmux.lines())
+    failures.check(back, "back in Write mode with the frame drawn:\n" + screen(tmux))
+    if back:
+        failures.check(back[4].startswith("\u2502Dear Ann, this text must survive the shell."),
+                       "the document is shown as it was: %r" % back[4])
+        failures.check("FILES ON DRIVE A:" in back[24], "the status line is back: %r" % back[24])
+        failures.check(REMINDER not in screen(tmux), "nothing of the shell is left on the screen")
+    tmux.literal(" Yes")
+    failures.check(wait_for(lambda: "survive the shell. Yes" in screen(tmux)), "typing goes on at the cursor")
+    stop_qln(tmux)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qln", required=True)
+    args = parser.parse_args()
+    args.qln = os.path.abspath(args.qln)
+    if not shutil.which("tmux"):
+        print("tmux is not installed: skipped")
+        return SKIP
+    failures = Failures()
+    with tempfile.TemporaryDirectory(prefix="qln-dosexit-") as workdir:
+        try:
+            test_exit_and_return(args, workdir, failures)
+        finally:
+            for t in Tmux.started:
+                t.kill()
+    failed = len(failures.messages)
+    print("%d check(s) failed" % failed if failed else "all checks passed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
