@@ -308,23 +308,28 @@ void closeCatalog() {
 
 // ---- the printout ----
 
-bool printCatalogTable(const CatalogPrinter& printer, bool formFeed) {
+CatalogPrintEnd printCatalogTable(const CatalogPrinter& printer, bool formFeed) {
     const auto lineEnds = [&printer](int n) {
         for (int i = 0; i < n; ++i) printer.emitLineEnd();
     };
+    const auto put = [&printer](const char* text, size_t length) {
+        for (size_t i = 0; i < length; ++i)
+            if (printer.emitChar(static_cast<uint8_t>(text[i]))) return false;
+        return true;
+    };
+    static constexpr char INDENT[PRINT_INDENT + 1] = "    ";
     lineEnds(PRINT_MARGIN_LINES);
     int line = PRINT_MARGIN_LINES;
-    bool stopped = false;
+    CatalogPrintEnd end = CatalogPrintEnd::DONE;
     for (uint16_t next = 0; next < catalog.entryCount && next < CATALOG_MAX;) {
         if (printer.escPressed()) {
-            stopped = true;
+            end = CatalogPrintEnd::STOPPED;
             break;
         }
         for (int k = 0; k < SLOTS_PER_ROW && next < catalog.entryCount && next < CATALOG_MAX; ++k, ++next) {
             char text[SLOT_TEXT_WIDTH + 1];
             formatSlotText(catalogTable.entries[next], text);
-            for (int i = 0; i < PRINT_INDENT; ++i) printer.emitChar(' ');
-            for (size_t i = 0; i < SLOT_TEXT_WIDTH; ++i) printer.emitChar(static_cast<uint8_t>(text[i]));
+            if (!put(INDENT, PRINT_INDENT) || !put(text, SLOT_TEXT_WIDTH)) return CatalogPrintEnd::DEVICE_FAILED;
         }
         printer.emitLineEnd();
         ++line;
@@ -335,11 +340,12 @@ bool printCatalogTable(const CatalogPrinter& printer, bool formFeed) {
             line = PRINT_MARGIN_LINES;
         }
     }
-    if (formFeed)
-        printer.emitChar(FORM_FEED);
-    else
+    if (formFeed) {
+        if (printer.emitChar(FORM_FEED)) return CatalogPrintEnd::DEVICE_FAILED;
+    } else {
         lineEnds(PRINT_PAGE_LINES - line);
-    return !stopped;
+    }
+    return end;
 }
 
 void resetCatalog() {

@@ -108,10 +108,10 @@ void viewCatalog();
 void closeCatalog();
 
 // ---- the printout ----
-// Where the printout goes: the printer's character and line-end output and
-// a test for Esc typed at a line's start.
+// Where the printout goes: the printer's character output (true when the
+// device failed) and line ends, and a test for Esc typed at a line's start.
 struct CatalogPrinter {
-    void (*emitChar)(uint8_t c);
+    bool (*emitChar)(uint8_t c);
     void (*emitLineEnd)();
     bool (*escPressed)();
 };
@@ -120,9 +120,11 @@ constexpr uint8_t PRINT_LAST_LINE = 60;
 constexpr uint8_t PRINT_PAGE_LINES = 66;
 constexpr uint8_t PRINT_INDENT = 4;
 constexpr uint8_t FORM_FEED = 0x0C;
+enum class CatalogPrintEnd : uint8_t { DONE, STOPPED, DEVICE_FAILED };
 // Prints the table as one or more pages (a new page every 54 lines of
-// files), then ejects the last. False when Esc stopped it.
-[[nodiscard]] bool printCatalogTable(const CatalogPrinter& printer, bool formFeed);
+// files) and ejects the last, also when Esc stopped it. A failing device
+// ends it at once.
+[[nodiscard]] CatalogPrintEnd printCatalogTable(const CatalogPrinter& printer, bool formFeed);
 
 // A fresh program's catalog records.
 void resetCatalog();

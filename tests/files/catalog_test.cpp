@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -340,7 +341,12 @@ TEST_F(Catalog, ViewingShowsPagesUntilTheLastOrEsc) {
 // ---- the printout ----
 
 std::string printed;
-void recordChar(uint8_t c) { printed += static_cast<char>(c); }
+size_t failAfterChars = SIZE_MAX;  // the device fails once this much is printed
+bool recordChar(uint8_t c) {
+    if (printed.size() >= failAfterChars) return true;
+    printed += static_cast<char>(c);
+    return false;
+}
 void recordLineEnd() { printed += '\n'; }
 int escAfterLines = -1;  // Esc is seen at the start of this line of files
 int linesAsked = 0;
@@ -365,7 +371,7 @@ std::vector<std::string> linesOf(const std::string& out) {
 
 class CatalogPrintout : public Catalog {
 protected:
-    bool print(bool formFeed) {
+    CatalogPrintEnd print(bool formFeed) {
         printed.clear();
         linesAsked = 0;
         return printCatalogTable(CatalogPrinter{recordChar, recordLineEnd, escAt}, formFeed);
@@ -385,7 +391,7 @@ TEST_F(CatalogPrintout, TenFilesAreOnePage) {
     escAfterLines = -1;
     for (bool formFeed : {true, false}) {
         SCOPED_TRACE(formFeed);
-        ASSERT_TRUE(print(formFeed));
+        ASSERT_EQ(print(formFeed), CatalogPrintEnd::DONE);
         const std::vector<std::string> lines = linesOf(printed);
         ASSERT_GE(lines.size(), 10u);
         for (int i = 0; i < 6; ++i) EXPECT_EQ(lines[i], "");
@@ -408,14 +414,14 @@ TEST_F(CatalogPrintout, FiftyFourLinesFillAPage) {
     escAfterLines = -1;
     // 54 lines of files exactly: one page, no blank one after it.
     fill(162);
-    ASSERT_TRUE(print(false));
+    ASSERT_EQ(print(false), CatalogPrintEnd::DONE);
     std::vector<std::string> lines = linesOf(printed);
     EXPECT_EQ(lines.size(), 66u);
     EXPECT_EQ(lines[59].substr(4, 4), "F159");
     EXPECT_EQ(lines[60], "");
     // One more file starts a second page after the two margins.
     fill(163);
-    ASSERT_TRUE(print(false));
+    ASSERT_EQ(print(false), CatalogPrintEnd::DONE);
     lines = linesOf(printed);
     EXPECT_EQ(lines.size(), 132u);
     for (int i = 60; i < 72; ++i) EXPECT_EQ(lines[i], "") << i;
@@ -425,11 +431,21 @@ TEST_F(CatalogPrintout, FiftyFourLinesFillAPage) {
 TEST_F(CatalogPrintout, EscStopsItAndThePageIsEjected) {
     fill(10);
     escAfterLines = 2;
-    EXPECT_FALSE(print(true));
+    EXPECT_EQ(print(true), CatalogPrintEnd::STOPPED);
     const std::vector<std::string> lines = linesOf(printed);
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[7].substr(4, 4), "F003");
     EXPECT_EQ(lines[8], "\f");
+    escAfterLines = -1;
+}
+
+TEST_F(CatalogPrintout, AFailingPrinterEndsItAtOnce) {
+    fill(10);
+    escAfterLines = -1;
+    failAfterChars = 36;  // six line ends, then the second entry of the first line
+    EXPECT_EQ(print(true), CatalogPrintEnd::DEVICE_FAILED);
+    failAfterChars = SIZE_MAX;
+    EXPECT_EQ(printed, std::string(6, '\n') + "    F000     TXT  01/01/90    ");
 }
 
 }  // namespace
