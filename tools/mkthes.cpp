@@ -19,8 +19,8 @@
 //     hyphenated synonyms of the chosen headwords, stored by their letters;
 //   - synonyms come grouped by part of speech in the thesaurus's order of
 //     senses; within a group the senses take turns, each giving its closest
-//     synonyms first (synonyms, similar and related terms) and the broader
-//     terms last; antonyms are left out. Every group gets two words before
+//     usable term first (synonyms, then similar and related terms, then the
+//     broader terms); antonyms are left out. Every group gets two words before
 //     any gets more, and of the groups that have only one word, the first
 //     stands last and the others are left out (a one-word group can only end
 //     the list).
@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -65,12 +66,6 @@ struct Sense {
     uint8_t partOfSpeech;
     std::vector<std::string> close;    // synonyms, similar and related terms
     std::vector<std::string> broader;  // generic terms
-};
-
-struct Candidate {
-    std::string word;
-    int rank = UNRANKED;
-    std::vector<ThesaurusGroup> groups;  // every usable synonym, in order of preference
 };
 
 bool readText(const std::string& path, std::string& text) {
@@ -186,49 +181,93 @@ bool readMythes(const std::string& path, const std::unordered_set<std::string>& 
     return true;
 }
 
-// One group per part of speech, in the order the senses first name it; the
-// senses of a group take turns, close terms before broader ones.
-std::vector<ThesaurusGroup> candidateGroups(const std::vector<Sense>& senses) {
-    std::vector<ThesaurusGroup> groups;
-    for (const Sense& s : senses) {
-        const bool known = std::any_of(groups.begin(), groups.end(),
-                                       [&](const ThesaurusGroup& g) { return g.partOfSpeech == s.partOfSpeech; });
-        if (!known) groups.push_back(ThesaurusGroup{s.partOfSpeech, {}});
+// Every term by a number, so that choosing the lists (run again for every
+// count of headwords tried) compares numbers rather than strings.
+struct Vocabulary {
+    std::unordered_map<std::string, int> numbers;
+    std::vector<std::string> words;
+    int number(const std::string& word) {
+        const auto [it, added] = numbers.emplace(word, static_cast<int>(words.size()));
+        if (added) words.push_back(word);
+        return it->second;
     }
-    for (ThesaurusGroup& group : groups) {
-        std::set<std::string> seen;
-        for (auto part : {&Sense::close, &Sense::broader}) {
-            for (size_t turn = 0;; ++turn) {
-                bool any = false;
-                for (const Sense& s : senses) {
-                    if (s.partOfSpeech != group.partOfSpeech || turn >= (s.*part).size()) continue;
-                    any = true;
-                    const std::string& word = (s.*part)[turn];
-                    if (seen.insert(word).second) group.words.push_back(word);
-                }
-                if (!any) break;
-            }
-        }
+};
+
+// The senses of one part of speech, each with its terms in order of
+// closeness: synonyms, similar and related terms, then the broader ones.
+struct SenseGroup {
+    uint8_t partOfSpeech;
+    std::vector<std::vector<int>> senses;
+};
+
+struct Candidate {
+    int word;
+    int rank = UNRANKED;
+    size_t senseCount = 0;
+    std::vector<SenseGroup> groups;
+};
+
+// One group per part of speech, in the order the senses first name it.
+std::vector<SenseGroup> senseGroups(const std::vector<Sense>& senses, Vocabulary& vocabulary) {
+    std::vector<SenseGroup> groups;
+    for (const Sense& s : senses) {
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const SenseGroup& g) { return g.partOfSpeech == s.partOfSpeech; });
+        if (group == groups.end()) group = groups.insert(groups.end(), SenseGroup{s.partOfSpeech, {}});
+        std::vector<int> terms;
+        for (const std::string& w : s.close) terms.push_back(vocabulary.number(w));
+        for (const std::string& w : s.broader) terms.push_back(vocabulary.number(w));
+        group->senses.push_back(terms);
     }
     return groups;
 }
 
-// The groups of one list: at most `most` usable words, none twice.
-template <typename Usable>
-std::vector<ThesaurusGroup> chooseSynonyms(const std::vector<ThesaurusGroup>& candidates, size_t most, Usable usable) {
+struct CandidateGroup {
+    uint8_t partOfSpeech;
+    std::vector<int> words;
+};
+
+// The usable words of each group, the senses taking turns, each giving its
+// closest usable term first.
+std::vector<CandidateGroup> usableCandidates(const std::vector<SenseGroup>& groups, const std::vector<char>& usable) {
+    std::vector<CandidateGroup> out;
+    for (const SenseGroup& g : groups) {
+        std::vector<std::vector<int>> senses;
+        for (const auto& terms : g.senses) {
+            senses.emplace_back();
+            std::copy_if(terms.begin(), terms.end(), std::back_inserter(senses.back()), [&](int w) { return usable[w]; });
+        }
+        CandidateGroup group{g.partOfSpeech, {}};
+        for (size_t turn = 0;; ++turn) {
+            bool any = false;
+            for (const auto& terms : senses) {
+                if (turn >= terms.size()) continue;
+                any = true;
+                if (std::find(group.words.begin(), group.words.end(), terms[turn]) == group.words.end()) {
+                    group.words.push_back(terms[turn]);
+                }
+            }
+            if (!any) break;
+        }
+        out.push_back(group);
+    }
+    return out;
+}
+
+// The groups of one list: at most `most` words, none twice.
+std::vector<CandidateGroup> chooseSynonyms(const std::vector<CandidateGroup>& candidates, size_t most) {
     std::vector<bool> dropped(candidates.size(), false);
     for (;;) {
-        std::set<std::string> taken;
-        std::vector<ThesaurusGroup> chosen(candidates.size());
+        std::vector<int> taken;
+        std::vector<CandidateGroup> chosen(candidates.size());
         std::vector<size_t> next(candidates.size(), 0);
-        size_t total = 0;
         auto takeOne = [&](size_t g) {
-            const std::vector<std::string>& words = candidates[g].words;
+            const std::vector<int>& words = candidates[g].words;
             while (next[g] < words.size()) {
-                const std::string& w = words[next[g]++];
-                if (usable(w) && taken.insert(w).second) {
+                const int w = words[next[g]++];
+                if (std::find(taken.begin(), taken.end(), w) == taken.end()) {
+                    taken.push_back(w);
                     chosen[g].words.push_back(w);
-                    ++total;
                     return true;
                 }
             }
@@ -236,11 +275,13 @@ std::vector<ThesaurusGroup> chooseSynonyms(const std::vector<ThesaurusGroup>& ca
         };
         for (size_t g = 0; g < candidates.size(); ++g) {
             chosen[g].partOfSpeech = candidates[g].partOfSpeech;
-            for (int k = 0; k < 2 && !dropped[g] && total < most; ++k) (void)takeOne(g);
+            for (int k = 0; k < 2 && !dropped[g] && taken.size() < most; ++k) (void)takeOne(g);
         }
-        for (bool more = true; more && total < most;) {
+        for (bool more = true; more && taken.size() < most;) {
             more = false;
-            for (size_t g = 0; g < candidates.size() && total < most; ++g) more = (!dropped[g] && takeOne(g)) || more;
+            for (size_t g = 0; g < candidates.size() && taken.size() < most; ++g) {
+                more = (!dropped[g] && takeOne(g)) || more;
+            }
         }
         std::vector<size_t> singles;
         for (size_t g = 0; g < candidates.size(); ++g) {
@@ -250,7 +291,7 @@ std::vector<ThesaurusGroup> chooseSynonyms(const std::vector<ThesaurusGroup>& ca
             for (size_t s = 1; s < singles.size(); ++s) dropped[singles[s]] = true;
             continue;  // their places go to the others
         }
-        std::vector<ThesaurusGroup> list;
+        std::vector<CandidateGroup> list;
         for (size_t g = 0; g < candidates.size(); ++g) {
             if (!dropped[g] && chosen[g].words.size() >= 2) list.push_back(chosen[g]);
         }
@@ -265,33 +306,43 @@ struct Selection {
 };
 
 // The lists of the first `count` candidates.
-Selection select(const std::vector<Candidate>& candidates, size_t count, size_t most) {
-    std::unordered_set<std::string> chosenWords;
-    std::map<std::string, size_t> phraseUses;
+Selection select(const std::vector<Candidate>& candidates, size_t count, size_t most, const Vocabulary& vocabulary) {
+    const size_t size = vocabulary.words.size();
+    std::vector<char> usable(size, 0);
+    std::vector<size_t> phraseUses(size, 0);
+    std::vector<size_t> namedBy(size, count);  // a phrase counts once a headword
     for (size_t i = 0; i < count; ++i) {
-        chosenWords.insert(candidates[i].word);
-        for (const ThesaurusGroup& g : candidates[i].groups) {
-            for (const std::string& w : g.words) {
-                if (isPhrase(w)) ++phraseUses[w];
+        usable[candidates[i].word] = 1;
+        for (const SenseGroup& g : candidates[i].groups) {
+            for (const auto& terms : g.senses) {
+                for (int w : terms) {
+                    if (namedBy[w] != i && isPhrase(vocabulary.words[w])) ++phraseUses[w];
+                    namedBy[w] = i;
+                }
             }
         }
     }
-    std::vector<std::pair<size_t, std::string>> byUse;
-    for (const auto& [phrase, uses] : phraseUses) {
-        if (uses >= MIN_PHRASE_USES) byUse.emplace_back(uses, phrase);
+    std::vector<int> byUse;
+    for (size_t w = 0; w < size; ++w) {
+        if (phraseUses[w] >= MIN_PHRASE_USES) byUse.push_back(static_cast<int>(w));
     }
-    std::sort(byUse.begin(), byUse.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    std::sort(byUse.begin(), byUse.end(), [&](int a, int b) {
+        return phraseUses[a] != phraseUses[b] ? phraseUses[a] > phraseUses[b] : vocabulary.words[a] < vocabulary.words[b];
     });
-    std::unordered_set<std::string> phrases;
-    for (size_t i = 0; i < byUse.size() && i < PHRASE_LIMIT; ++i) phrases.insert(byUse[i].second);
+    if (byUse.size() > PHRASE_LIMIT) byUse.resize(PHRASE_LIMIT);
+    for (int w : byUse) usable[w] = 1;
 
     Selection s;
-    s.phrases = phrases.size();
-    auto usable = [&](const std::string& w) { return chosenWords.count(w) > 0 || phrases.count(w) > 0; };
+    s.phrases = byUse.size();
     for (size_t i = 0; i < count; ++i) {
-        std::vector<ThesaurusGroup> groups = chooseSynonyms(candidates[i].groups, most, usable);
-        if (!groups.empty()) s.headwords.push_back(ThesaurusHeadword{candidates[i].word, groups});
+        const std::vector<CandidateGroup> groups = chooseSynonyms(usableCandidates(candidates[i].groups, usable), most);
+        if (groups.empty()) continue;
+        ThesaurusHeadword head{vocabulary.words[candidates[i].word], {}};
+        for (const CandidateGroup& g : groups) {
+            head.groups.push_back(ThesaurusGroup{g.partOfSpeech, {}});
+            for (int w : g.words) head.groups.back().words.push_back(vocabulary.words[w]);
+        }
+        s.headwords.push_back(head);
     }
     return s;
 }
@@ -354,22 +405,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkthes: cannot read %s\n", mythesFile.c_str());
         return 1;
     }
+    Vocabulary vocabulary;
     std::vector<Candidate> candidates;
-    std::map<std::string, size_t> senseCount;
     for (const auto& [word, list] : senses) {
         const auto r = rank.find(word);
-        candidates.push_back(Candidate{word, r == rank.end() ? UNRANKED : r->second, candidateGroups(list)});
-        senseCount[word] = list.size();
+        candidates.push_back(Candidate{vocabulary.number(word), r == rank.end() ? UNRANKED : r->second, list.size(),
+                                       senseGroups(list, vocabulary)});
     }
     std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
-        if (senseCount[a.word] != senseCount[b.word]) return senseCount[a.word] > senseCount[b.word];
-        return a.word < b.word;
+        if (a.senseCount != b.senseCount) return a.senseCount > b.senseCount;
+        return vocabulary.words[a.word] < vocabulary.words[b.word];
     });
 
     // The most headwords whose lists still fit.
     auto fits = [&](size_t count, std::vector<uint8_t>& file, ThesaurusStatistics& stats, std::string& error) {
-        return encodeThesaurus(dictionaryWords, select(candidates, count, most).headwords, file, stats, error);
+        return encodeThesaurus(dictionaryWords, select(candidates, count, most, vocabulary).headwords, file, stats, error);
     };
     std::vector<uint8_t> file;
     ThesaurusStatistics stats;
@@ -393,13 +444,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkthes: cannot write %s\n", outFile.c_str());
         return 1;
     }
-    const Selection chosen = select(candidates, lo, most);
+    const Selection chosen = select(candidates, lo, most, vocabulary);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
         "mkthes: %s: %zu of %zu headwords (the last: %s), %zu phrases offered, at most %zu synonyms a list,\n"
         "mkthes:   %zu records (%zu spelled, %zu to bridge gaps) in %zu blocks, %zu list entries, %zu bytes, "
         "built in %.1f s\n",
-        outFile.c_str(), stats.lists, candidates.size(), lo > 0 ? candidates[lo - 1].word.c_str() : "-",
+        outFile.c_str(), stats.lists, candidates.size(), lo > 0 ? vocabulary.words[candidates[lo - 1].word].c_str() : "-",
         chosen.phrases, most, stats.records, stats.spelledRecords, stats.advanceRecords, stats.blocks,
         stats.listEntries, stats.fileBytes, seconds);
     return 0;
