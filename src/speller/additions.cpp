@@ -78,10 +78,12 @@ void writeMerged(AdditionsOutput& out, const SpellerWord& added) {
         bool placed = false;
         const SpellerWord& word = dictionaryCursor.word;
         while (readAdditionsWord() && !out.failed) {
+            const WordOrder order = compareWords(word, added);
             if (!placed) {
-                const WordOrder order = compareWords(word, added);
                 if (order == WordOrder::GREATER) out.putWord(added);
                 placed = order != WordOrder::LESS;
+            } else if (order == WordOrder::EQUAL) {
+                continue;  // a file put out of order by hand may hold it further on
             }
             out.putWord(word);
         }

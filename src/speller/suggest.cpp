@@ -129,6 +129,7 @@ SuggestionsResult generateSuggestions(const SpellerWord& key) {
         host::KeyStroke pressed{};
         if (pollSpellerKey(pressed) && stopsTheSearch(pressed)) {
             pushBackSpellerKey(pressed);
+            clearSuggestionList();
             return SuggestionsResult::INTERRUPTED;
         }
         if (!nextWord()) break;
