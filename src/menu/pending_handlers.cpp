@@ -13,5 +13,4 @@ void notBuiltYet() {
 }
 }  // namespace
 
-void printCommand() { notBuiltYet(); }
 void printCatalogCommand() { notBuiltYet(); }

@@ -14,6 +14,7 @@
 #include "menu/status.h"
 #include "platform/dosfiles.h"
 #include "platform/process.h"
+#include "print/printjob.h"
 #include "screen/keyboard.h"
 #include "screen/output.h"
 #include "screen/script.h"
@@ -50,6 +51,7 @@ void resetProgram() {
     resetSpellerDialog();
     resetWordSearch();
     resetCalculator();
+    resetPrint();
     resetDosExit();
     host::resetProcess();
     resetThesaurus();

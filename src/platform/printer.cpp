@@ -1,0 +1,338 @@
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "platform/signals.h"
+
+namespace host {
+
+namespace {
+
+// ---- parallel printers ----
+
+struct Sink {
+    int fd = -1;
+    pid_t command = -1;  // the process reading a pipe sink
+};
+Sink sinks[PRINTER_COUNT];
+
+bool onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string dirs = path;
+    size_t from = 0;
+    for (;;) {
+        const size_t colon = dirs.find(':', from);
+        const std::string dir = dirs.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        if (colon == std::string::npos) return false;
+        from = colon + 1;
+    }
+}
+
+std::string sinkName(uint8_t printer) {
+    const char* setting = std::getenv(printer == 0 ? "QLN_LPT1" : "QLN_LPT2");
+    if (setting && *setting) return setting;
+    if (printer == 0 && onPath("lp")) return "|lp -o raw";
+    return {};
+}
+
+bool startCommand(Sink& sink, const std::string& command) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    // A command that went away must show as a failed write, not end us.
+    std::signal(SIGPIPE, SIG_IGN);
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls from here on.
+        defaultSignalsForChild();
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(fds[0], STDIN_FILENO);
+        if (devNull >= 0) {
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+        }
+        execv(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    close(fds[0]);
+    sink.fd = fds[1];
+    sink.command = pid;
+    return true;
+}
+
+bool openSink(Sink& sink, uint8_t printer) {
+    const std::string name = sinkName(printer);
+    if (name.empty()) return false;
+    if (name[0] == '|') return startCommand(sink, name.substr(1));
+    sink.fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    return sink.fd >= 0;
+}
+
+void closeSink(Sink& sink) {
+    if (sink.fd >= 0) close(sink.fd);
+    sink.fd = -1;
+    if (sink.command > 0) {
+        int status = 0;
+        while (waitpid(sink.command, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    sink.command = -1;
+}
+
+// After a failed write: a command that no longer reads its input is of no
+// more use, and must not keep us waiting.
+void dropSink(Sink& sink) {
+    if (sink.command > 0) {
+        int status = 0;
+        if (waitpid(sink.command, &status, WNOHANG) == sink.command)
+            sink.command = -1;
+        else
+            kill(sink.command, SIGTERM);
+    }
+    closeSink(sink);
+}
+
+// A command that has ended takes no more bytes.
+bool commandEnded(Sink& sink) {
+    if (sink.command <= 0) return false;
+    int status = 0;
+    if (waitpid(sink.command, &status, WNOHANG) != sink.command) return false;
+    sink.command = -1;
+    return true;
+}
+
+// ---- serial ports ----
+
+struct Port {
+    int fd = -1;
+    uint8_t parameters = SERIAL_BAUD_1200 | SERIAL_SEVEN_BITS | SERIAL_TWO_STOP_BITS;
+    bool held = false;  // the printer sent XOFF and no XON since
+};
+Port ports[SERIAL_COUNT];
+unsigned handshakeTimeoutMs = SERIAL_HANDSHAKE_TIMEOUT_MS;
+unsigned xonTimeoutMs = SERIAL_XON_TIMEOUT_MS;
+
+constexpr uint8_t XON = 0x11;
+constexpr uint8_t XOFF = 0x13;
+
+long long nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+int remainingMs(long long deadline) {
+    const long long left = deadline - nowMs();
+    return left <= 0 ? 0 : static_cast<int>(left);
+}
+
+speed_t baudOf(uint8_t parameters) {
+    switch (parameters & SERIAL_BAUD_MASK) {
+        case SERIAL_BAUD_300: return B300;
+        case SERIAL_BAUD_2400: return B2400;
+        case SERIAL_BAUD_4800: return B4800;
+        case SERIAL_BAUD_9600: return B9600;
+        case 0x00: return B110;
+        case 0x20: return B150;
+        case 0x60: return B600;
+        default: return B1200;
+    }
+}
+
+// A device that is no terminal (a file standing in for the port) is written
+// as it is.
+void configure(const Port& port) {
+    termios t{};
+    if (tcgetattr(port.fd, &t) != 0) return;
+    cfmakeraw(&t);
+    t.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | IXANY));
+    t.c_cflag &= static_cast<tcflag_t>(~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS));
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag |= (port.parameters & SERIAL_WORD_MASK) == SERIAL_EIGHT_BITS ? CS8 : CS7;
+    const uint8_t parity = port.parameters & SERIAL_PARITY_MASK;
+    if (parity == SERIAL_PARITY_ODD) t.c_cflag |= PARENB | PARODD;
+    if (parity == SERIAL_PARITY_EVEN) t.c_cflag |= PARENB;
+    if (port.parameters & SERIAL_TWO_STOP_BITS) t.c_cflag |= CSTOPB;
+    cfsetispeed(&t, baudOf(port.parameters));
+    cfsetospeed(&t, baudOf(port.parameters));
+    (void)tcsetattr(port.fd, TCSANOW, &t);
+}
+
+bool openPort(Port& port, uint8_t number) {
+    if (port.fd >= 0) return true;
+    const char* setting = std::getenv(number == 0 ? "QLN_COM1" : "QLN_COM2");
+    const char* path = setting && *setting ? setting : (number == 0 ? "/dev/ttyS0" : "/dev/ttyS1");
+    port.fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (port.fd < 0) return false;
+    port.held = false;
+    configure(port);
+    return true;
+}
+
+// Reads what the printer sent; the last of XOFF and XON decides.
+void takeFlowControl(Port& port) {
+    uint8_t buffer[64];
+    for (;;) {
+        const ssize_t n = read(port.fd, buffer, sizeof buffer);
+        if (n <= 0) return;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] == XOFF) port.held = true;
+            if (buffer[i] == XON) port.held = false;
+        }
+    }
+}
+
+// The modem lines: both DSR and CTS up. A device that has no modem lines
+// (a pseudo-terminal) never lowers them.
+bool handshakeRaised(const Port& port) {
+    int lines = 0;
+    if (ioctl(port.fd, TIOCMGET, &lines) != 0) return true;
+    return (lines & (TIOCM_DSR | TIOCM_CTS)) == (TIOCM_DSR | TIOCM_CTS);
+}
+
+// poll on one descriptor, again after a signal, until the deadline.
+short waitFor(int fd, short events, long long deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = poll(&p, 1, remainingMs(deadline));
+        if (n > 0) return p.revents;
+        if (n == 0 || errno != EINTR) return 0;
+    }
+}
+
+uint8_t lineStatusOf(const Port& port) {
+    if (port.fd < 0) return SERIAL_TIMEOUT;
+    pollfd p{port.fd, POLLOUT | POLLIN, 0};
+    if (poll(&p, 1, 0) < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return SERIAL_TIMEOUT;
+    uint8_t status = 0;
+    if (p.revents & POLLOUT) status |= SERIAL_HOLDING_EMPTY | SERIAL_SHIFT_EMPTY;
+    if (p.revents & POLLIN) status |= SERIAL_DATA_READY;
+    return status;
+}
+
+}  // namespace
+
+// ---- parallel printers ----
+
+uint8_t printerStatus(uint8_t printer) {
+    if (printer >= PRINTER_COUNT) return PRINTER_STATUS_FAILED;
+    Sink& sink = sinks[printer];
+    if (sink.fd < 0 && !openSink(sink, printer)) return PRINTER_STATUS_FAILED;
+    if (commandEnded(sink)) {
+        closeSink(sink);
+        return PRINTER_STATUS_FAILED;
+    }
+    return PRINTER_STATUS_READY;
+}
+
+uint8_t printerPrintChar(uint8_t printer, uint8_t byte) {
+    if (printer >= PRINTER_COUNT) return PRINTER_STATUS_FAILED;
+    Sink& sink = sinks[printer];
+    if (sink.fd < 0 && !openSink(sink, printer)) return PRINTER_STATUS_FAILED;
+    ssize_t n = 0;
+    do {
+        n = write(sink.fd, &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n != 1) {
+        // The next status call tries afresh.
+        dropSink(sink);
+        return PRINTER_STATUS_FAILED;
+    }
+    return PRINTER_STATUS_READY;
+}
+
+void printerRelease(uint8_t printer) {
+    if (printer < PRINTER_COUNT) closeSink(sinks[printer]);
+}
+
+// ---- serial ports ----
+
+uint8_t serialInitialise(uint8_t number, uint8_t parameters) {
+    if (number >= SERIAL_COUNT) return SERIAL_TIMEOUT;
+    Port& port = ports[number];
+    port.parameters = parameters;
+    if (port.fd >= 0)
+        configure(port);
+    else if (!openPort(port, number))
+        return SERIAL_TIMEOUT;
+    return lineStatusOf(port);
+}
+
+uint8_t serialLineStatus(uint8_t number) {
+    if (number >= SERIAL_COUNT) return SERIAL_TIMEOUT;
+    return lineStatusOf(ports[number]);
+}
+
+SerialSend serialSendByte(uint8_t number, uint8_t byte) {
+    if (number >= SERIAL_COUNT) return SerialSend::NO_PORT;
+    Port& port = ports[number];
+    if (!openPort(port, number)) return SerialSend::NO_PORT;
+    int raise = TIOCM_DTR | TIOCM_RTS;
+    (void)ioctl(port.fd, TIOCMBIS, &raise);
+
+    long long deadline = nowMs() + handshakeTimeoutMs;
+    while (!handshakeRaised(port)) {
+        if (remainingMs(deadline) == 0) return SerialSend::NO_HANDSHAKE;
+        usleep(1000);
+    }
+    deadline = nowMs() + handshakeTimeoutMs;
+    if (!(waitFor(port.fd, POLLOUT, deadline) & POLLOUT)) return SerialSend::NOT_EMPTY;
+
+    takeFlowControl(port);
+    deadline = nowMs() + xonTimeoutMs;
+    while (port.held) {
+        if (!(waitFor(port.fd, POLLIN, deadline) & POLLIN)) return SerialSend::NO_XON;
+        takeFlowControl(port);
+    }
+
+    for (;;) {
+        const ssize_t n = write(port.fd, &byte, 1);
+        if (n == 1) return SerialSend::SENT;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && (waitFor(port.fd, POLLOUT, nowMs() + handshakeTimeoutMs) & POLLOUT)) continue;
+        return SerialSend::WRITE_FAILED;
+    }
+}
+
+void serialRelease(uint8_t number) {
+    if (number >= SERIAL_COUNT) return;
+    Port& port = ports[number];
+    if (port.fd >= 0) close(port.fd);
+    port.fd = -1;
+    port.held = false;
+}
+
+void setSerialTimeouts(unsigned handshakeMs, unsigned xonMs) {
+    handshakeTimeoutMs = handshakeMs;
+    xonTimeoutMs = xonMs;
+}
+
+void resetPrinterPorts() {
+    for (uint8_t i = 0; i < PRINTER_COUNT; ++i) printerRelease(i);
+    for (uint8_t i = 0; i < SERIAL_COUNT; ++i) {
+        serialRelease(i);
+        ports[i] = Port{};
+    }
+    setSerialTimeouts(SERIAL_HANDSHAKE_TIMEOUT_MS, SERIAL_XON_TIMEOUT_MS);
+}
+
+}  // namespace host

@@ -1,0 +1,201 @@
+// The printer ports on this host: parallel sinks (files and commands) and a
+// serial printer, played by a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/printer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Asks for a status every 10 ms for up to 2 s until it is no longer ready.
+template <class Ask>
+uint8_t firstFailure(Ask ask) {
+    uint8_t status = host::PRINTER_STATUS_READY;
+    for (int i = 0; i < 200 && status == host::PRINTER_STATUS_READY; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        status = ask();
+    }
+    return status;
+}
+
+class PrinterPorts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::resetPrinterPorts();
+        dir = fs::temp_directory_path() / ("qln-printer-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        host::resetPrinterPorts();
+        for (const char* name : {"QLN_LPT1", "QLN_LPT2", "QLN_COM1", "QLN_COM2"}) unsetenv(name);
+        fs::remove_all(dir);
+    }
+    void print(uint8_t printer, const std::string& text) {
+        for (char c : text) EXPECT_EQ(host::printerPrintChar(printer, static_cast<uint8_t>(c)), host::PRINTER_STATUS_READY);
+    }
+    fs::path dir;
+};
+
+TEST_F(PrinterPorts, FileSinkIsAppendedTo) {
+    const fs::path file = dir / "printout";
+    std::ofstream(file) << "old\n";
+    setenv("QLN_LPT2", file.c_str(), 1);
+    EXPECT_EQ(host::printerStatus(1), host::PRINTER_STATUS_READY);
+    print(1, "new\r\n");
+    host::printerRelease(1);
+    EXPECT_EQ(contents(file), "old\nnew\r\n");
+}
+
+TEST_F(PrinterPorts, CommandSinkGetsTheWholeJobAtRelease) {
+    const fs::path file = dir / "job";
+    setenv("QLN_LPT1", ("|cat > '" + file.string() + "'").c_str(), 1);
+    print(0, std::string("page\f", 5));
+    host::printerRelease(0);
+    EXPECT_EQ(contents(file), "page\f");
+}
+
+TEST_F(PrinterPorts, CommandThatEndsIsAnError) {
+    // The command ends at once: before long (or at once) the status says so.
+    setenv("QLN_LPT1", "|exit 3", 1);
+    EXPECT_EQ(firstFailure([] { return host::printerStatus(0); }), host::PRINTER_STATUS_FAILED);
+}
+
+// A command that stops reading is an error at the next byte, and is not
+// waited for.
+TEST_F(PrinterPorts, WriteToAGoneCommandFails) {
+    setenv("QLN_LPT1", "|exec 0<&-; sleep 5", 1);
+    EXPECT_EQ(host::printerStatus(0), host::PRINTER_STATUS_READY);
+    EXPECT_EQ(firstFailure([] { return host::printerPrintChar(0, 'x'); }), host::PRINTER_STATUS_FAILED);
+}
+
+TEST_F(PrinterPorts, NoSinkIsAnError) {
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    setenv("PATH", dir.c_str(), 1);  // no lp here
+    EXPECT_EQ(host::printerStatus(0), host::PRINTER_STATUS_FAILED);
+    EXPECT_EQ(host::printerStatus(1), host::PRINTER_STATUS_FAILED);
+    EXPECT_EQ(host::printerPrintChar(1, 'x'), host::PRINTER_STATUS_FAILED);
+    setenv("QLN_LPT2", (dir / "missing" / "file").c_str(), 1);
+    EXPECT_EQ(host::printerStatus(1), host::PRINTER_STATUS_FAILED);
+    setenv("PATH", savedPath.c_str(), 1);
+}
+
+// A serial printer on the far side of a pseudo-terminal.
+class SerialPrinter : public PrinterPorts {
+protected:
+    void SetUp() override {
+        PrinterPorts::SetUp();
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        slave = ptsname(master);
+        setenv("QLN_COM1", slave.c_str(), 1);
+    }
+    void TearDown() override {
+        host::resetPrinterPorts();
+        if (master >= 0) close(master);
+        PrinterPorts::TearDown();
+    }
+    // What the printer received within a short while.
+    std::string received() {
+        std::string out;
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0) return out;
+            char buffer[256];
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) return out;
+            out.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    void printerSends(uint8_t byte) { ASSERT_EQ(write(master, &byte, 1), 1); }
+
+    int master = -1;
+    std::string slave;
+};
+
+// A pseudo-terminal keeps eight bits without parity whatever it is told,
+// so the speed and the stop bits are what it can show.
+TEST_F(SerialPrinter, ParametersSetThePort) {
+    struct Case {
+        uint8_t parameters;
+        speed_t speed;
+        bool twoStops;
+    };
+    const Case cases[] = {
+        {host::SERIAL_BAUD_9600 | host::SERIAL_EIGHT_BITS, B9600, false},
+        {host::SERIAL_BAUD_1200 | host::SERIAL_SEVEN_BITS | host::SERIAL_PARITY_EVEN | host::SERIAL_TWO_STOP_BITS,
+         B1200, true},
+        {host::SERIAL_BAUD_300 | host::SERIAL_SEVEN_BITS | host::SERIAL_PARITY_ODD, B300, false},
+        {host::SERIAL_BAUD_2400 | host::SERIAL_EIGHT_BITS, B2400, false},
+        {host::SERIAL_BAUD_4800 | host::SERIAL_EIGHT_BITS | host::SERIAL_TWO_STOP_BITS, B4800, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.parameters));
+        EXPECT_EQ(host::serialInitialise(0, c.parameters), host::SERIAL_HOLDING_EMPTY | host::SERIAL_SHIFT_EMPTY);
+        const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        termios t{};
+        ASSERT_EQ(tcgetattr(fd, &t), 0);
+        close(fd);
+        EXPECT_EQ(cfgetospeed(&t), c.speed);
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops);
+        EXPECT_EQ(t.c_iflag & IXON, 0u);  // XON and XOFF are ours to read
+    }
+}
+
+TEST_F(SerialPrinter, BytesGoOutAsTheyAre) {
+    ASSERT_EQ(host::serialInitialise(0, host::SERIAL_BAUD_9600 | host::SERIAL_EIGHT_BITS) & ~host::SERIAL_DATA_READY,
+              0x60);
+    for (uint8_t b : {uint8_t{'A'}, uint8_t{'\r'}, uint8_t{'\n'}, uint8_t{0x1B}, uint8_t{0xFF}})
+        EXPECT_EQ(host::serialSendByte(0, b), host::SerialSend::SENT);
+    EXPECT_EQ(received(), std::string("A\r\n\x1b\xff", 5));
+}
+
+TEST_F(SerialPrinter, XoffHoldsTheOutputUntilXon) {
+    (void)host::serialInitialise(0, host::SERIAL_BAUD_9600 | host::SERIAL_EIGHT_BITS);
+    host::setSerialTimeouts(1000, 200);
+    printerSends(0x13);
+    EXPECT_EQ(host::serialSendByte(0, 'x'), host::SerialSend::NO_XON);
+    EXPECT_EQ(received(), "");
+    // XON from the printer while the program waits lets the byte go.
+    host::setSerialTimeouts(1000, 5000);
+    std::thread printer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        printerSends(0x11);
+    });
+    EXPECT_EQ(host::serialSendByte(0, 'y'), host::SerialSend::SENT);
+    printer.join();
+    EXPECT_EQ(received(), "y");
+}
+
+TEST_F(SerialPrinter, MissingPortFails) {
+    setenv("QLN_COM2", (dir / "no-such-port").c_str(), 1);
+    EXPECT_EQ(host::serialInitialise(1, host::SERIAL_BAUD_9600), host::SERIAL_TIMEOUT);
+    EXPECT_EQ(host::serialSendByte(1, 'x'), host::SerialSend::NO_PORT);
+    EXPECT_EQ(host::serialLineStatus(1), host::SERIAL_TIMEOUT);
+}
+
+}  // namespace
