@@ -6,7 +6,12 @@
 
 #include "document/layout.h"
 #include "menu/disk_usage.h"
+#include "menu/handlers.h"
+#include "menu/menu.h"
 #include "menu/prompts.h"
+#include "print/output.h"
+#include "print/print_scripts.h"
+#include "print/printjob.h"
 #include "screen/output.h"
 #include "screen/script.h"
 #include "screen/scripts.h"
@@ -31,7 +36,12 @@ constexpr auto REST_OF_CATALOG_PROMPT =
 constexpr auto NO_DOCUMENTS_ERROR =
     scriptBytes(PH_NO, OP_LITERAL, "DOCUMENTS ", OP_TOKEN, PH_FOUND, PH_PERIOD_MARK_END);
 
+constexpr auto PRINT_CATALOG_TITLE =
+    scriptBytes(OP_INVERSE, PH_EMPTY, PH_PRINT, OP_LITERAL, "CATALOG", OP_TOKEN, PH_EMPTY, OP_INVERSE, PH_EMPTY,
+                PH_PRESS, PH_ESC, PH_TO, PH_LEAVE, scriptparts::CLEAR_TWO_ROWS, OP_END);
+
 constexpr MessageTableEntry CATALOG_SCRIPTS[] = {
+    {"PRINT_CATALOG_TITLE", PRINT_CATALOG_TITLE, 0, 0, 1, 0},
     {"MORE_FILES_LABEL", MORE_FILES_LABEL, 20, 58, 20, 0},
     {"CATALOG_PICK_PROMPT", CATALOG_PICK_PROMPT, 2, 0, 2, ROLE_SETS_MARK},
     {"REST_OF_CATALOG_PROMPT", REST_OF_CATALOG_PROMPT, 2, 0, 2, ROLE_SETS_MARK},
@@ -346,6 +356,40 @@ CatalogPrintEnd printCatalogTable(const CatalogPrinter& printer, bool formFeed) 
         lineEnds(PRINT_PAGE_LINES - line);
     }
     return end;
+}
+
+void printCatalogCommand() {
+    printJob.destination = TO_PRINTER;
+    showScriptAtTop(PRINT_CATALOG_TITLE);
+    // On a disk drive the user may have to put the documents disk in first.
+    const DisplayScript prompt = documentsDriveLetter() == 'C' ? DisplayScript(PRINTER_READY_PROMPT)
+                                                               : DisplayScript(CATALOG_PRINTER_PROMPT);
+    if (checkPrinterReady(prompt, false)) {
+        finishMenuFunction();
+        return;
+    }
+    const CatalogPrinter printer{emitChar, emitLineEnd, escPressed};
+    const bool formFeed = settings.printerHasFormFeed == Choice::FORM_FEED_YES;
+    for (bool continueSearch = false;; continueSearch = true) {
+        const CatalogFill fill = fillCatalogTable(continueSearch);
+        if (fill == CatalogFill::FAILED) {
+            (void)showError(DISK_ERROR);
+            break;
+        }
+        if (fill == CatalogFill::EMPTY) {
+            // After a full batch this only means the directory ended there.
+            if (!continueSearch) (void)showError(NO_DOCUMENTS_ERROR);
+            break;
+        }
+        const CatalogPrintEnd end = printCatalogTable(printer, formFeed);
+        if (end == CatalogPrintEnd::DEVICE_FAILED) {
+            handleOutputError();
+            break;
+        }
+        if (end == CatalogPrintEnd::STOPPED || catalog.listComplete) break;
+    }
+    finishPrinterOutput();
+    finishMenuFunction();
 }
 
 void resetCatalog() {

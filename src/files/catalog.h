@@ -121,6 +121,8 @@ constexpr uint8_t PRINT_PAGE_LINES = 66;
 constexpr uint8_t PRINT_INDENT = 4;
 constexpr uint8_t FORM_FEED = 0x0C;
 enum class CatalogPrintEnd : uint8_t { DONE, STOPPED, DEVICE_FAILED };
+// printCatalogCommand (menu item 24, in menu/handlers.h) prints the whole
+// directory this way on the printer of the settings, batch by batch.
 // Prints the table as one or more pages (a new page every 54 lines of
 // files) and ejects the last, also when Esc stopped it. A failing device
 // ends it at once.

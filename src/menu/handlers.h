@@ -1,8 +1,6 @@
 // The routines the menu items run, by item (the item tables in menu.h name
 // them). Items 0..4 run openGroupMenu (menu.h), item 5 quitProgram
-// (startup/startup.h). A function that is not built yet is defined in
-// pending_handlers.cpp, where it beeps and leaves the user in the menu;
-// whoever builds one deletes its stand-in there.
+// (startup/startup.h).
 #pragma once
 #include <cstdint>
 
@@ -33,7 +31,7 @@ void printCatalogCommand();  // 24
 void exitToDos();            // 25
 
 // What the hot letter U of the Edit group looks at (kept by the erase and
-// move functions; until they are built, pending_handlers.cpp holds them).
+// move functions, editing/stretch.cpp).
 // The erased-text length is the document's trackedPositions.eraseLength.
 extern uint16_t moveOrigin;      // where the last move started; 0: nothing to unmove
 extern bool lastWasMoveOrCopy;   // the last of erase and move/copy was a move or copy

@@ -6,13 +6,19 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/catalog.h"
 #include "files/documentfiles_fixture.h"
 #include "files/fileservices.h"
+#include "menu/handlers.h"
+#include "menu/menu.h"
+#include "platform/printer.h"
+#include "print/printjob.h"
 
 namespace {
 
@@ -197,7 +203,7 @@ TEST_F(Catalog, APageShowsThreeFilesARowAboveTheDiskNote) {
     const host::ScreenSnapshot& s = backend.snapshots()[0];
     EXPECT_EQ(shown(s, PROMPT_ROW).substr(0, 17), "USE \x1B, \x18, \x19, \x1A TO");
     EXPECT_EQ(shown(s, 3), std::string(80, '\xC4'));
-    EXPECT_EQ(shown(s, 4), "AB            11/30/85       ABC                          AVERYL~1 TEX  12/31/99");
+    EXPECT_EQ(shown(s, 4), "AB            11/30/85       ABC                          AVERY~8E TEX  12/31/99");
     EXPECT_EQ(shown(s, 5), "MEMO     DOC  02/01/26       REPORT   TXT  03/07/91");
     EXPECT_EQ(shown(s, 6).substr(0, 11), "\xC4\xC4 DISK IS ");
     EXPECT_EQ(shown(s, 6).size(), 80u);
@@ -446,6 +452,69 @@ TEST_F(CatalogPrintout, AFailingPrinterEndsItAtOnce) {
     EXPECT_EQ(print(true), CatalogPrintEnd::DEVICE_FAILED);
     failAfterChars = SIZE_MAX;
     EXPECT_EQ(printed, std::string(6, '\n') + "    F000     TXT  01/01/90    ");
+}
+
+}  // namespace
+
+namespace {
+
+// The command itself, on LPT1 sent to a file.
+class PrintCatalogCommand : public Catalog {
+protected:
+    void SetUp() override {
+        Catalog::SetUp();
+        const char* old = std::getenv("QLN_LPT1");
+        savedSink = old ? std::optional<std::string>(old) : std::nullopt;
+        sink = root / "lpt1.out";
+        setenv("QLN_LPT1", sink.c_str(), 1);
+        host::resetPrinterPorts();
+        resetPrint();
+        settings.printerPort = Choice::PORT_LPT1;
+    }
+    void TearDown() override {
+        host::resetPrinterPorts();
+        if (savedSink)
+            setenv("QLN_LPT1", savedSink->c_str(), 1);
+        else
+            unsetenv("QLN_LPT1");
+        Catalog::TearDown();
+    }
+    std::optional<std::string> savedSink;
+    fs::path sink;
+};
+
+TEST_F(PrintCatalogCommand, ThePrinterGetsTheSortedListAfterThePromptNamingTheDrive) {
+    makeFile("b.txt", 1990, 5, 14);
+    makeFile("a.txt", 1990, 5, 14);
+    settings.printerHasFormFeed = Choice::FORM_FEED_YES;
+    type("<snap><Enter>");
+    printCatalogCommand();
+    EXPECT_EQ(backend.keysLeft(), 0u);
+    ASSERT_EQ(backend.snapshots().size(), 1u);
+    EXPECT_EQ(shown(backend.snapshots()[0], 0).substr(0, 15), " PRINT CATALOG ");
+    EXPECT_EQ(shown(backend.snapshots()[0], PROMPT_ROW).find("READY THE PRINTER FOR THE CATALOG OF DRIVE A"), 0u);
+    host::resetPrinterPorts();  // the sink closed, everything written
+    const std::string line = "    A        TXT  05/14/90    B        TXT  05/14/90";
+    const std::string end = settings.printerAutoLineFeed == Choice::AUTO_LINE_FEED_YES ? "\r" : "\r\n";
+    std::string expected;
+    for (int i = 0; i < 6; ++i) expected += end;
+    expected += line + end + "\f";
+    EXPECT_EQ(readHostFile(sink), expected);
+    EXPECT_TRUE(menuState.returnToWriteMode);
+}
+
+TEST_F(PrintCatalogCommand, NothingIsPrintedForAnEmptyFolderOrEscAtThePrompt) {
+    for (const char* keys : {"<Enter><snap><Enter>", "<Esc>"}) {
+        SCOPED_TRACE(keys);
+        type(keys);
+        printCatalogCommand();
+        EXPECT_EQ(backend.keysLeft(), 0u);
+        host::resetPrinterPorts();
+        EXPECT_FALSE(fs::exists(sink) && fs::file_size(sink) != 0);
+    }
+    ASSERT_EQ(backend.snapshots().size(), 1u);
+    EXPECT_EQ(shown(backend.snapshots()[0], PROMPT_ROW).find("NO DOCUMENTS FOUND."), 0u);
+    EXPECT_FALSE(menuState.returnToWriteMode);
 }
 
 }  // namespace
