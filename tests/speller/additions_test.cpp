@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "document/buffer.h"
+#include "document/layout.h"
 #include "platform/dosfiles.h"
 #include "suggest_fixture.h"
 
@@ -196,6 +198,33 @@ TEST_F(Additions, WithoutTheDictionaryDiskNothingIsWritten) {
     }
     EXPECT_EQ(additions(), "BAT\r\n\x1A");
     EXPECT_FALSE(fs::exists(newAdditionsPath()));
+}
+
+TEST_F(Additions, TheSpellingDialogChoosesAgainAfterAMissingDiskOrEndsWithEsc) {
+    startWith(WORDS);
+    fs::remove(driveC / "dict.qln");  // read into memory: lookups go on without it
+    struct Case {
+        const char* keys;
+        SpellerResult result;
+    };
+    const Case cases[] = {
+        {"<snap>A<snap><Enter><snap>I", SpellerResult::DONE},  // Enter: back to the choice, then IGNORE
+        {"<snap>A<snap><Esc>", SpellerResult::CANCELLED},
+    };
+    for (const Case& c : cases) {
+        resetDocumentFolder();
+        const std::string text = "quillon";
+        for (size_t i = 0; i < text.size(); ++i) setDocByte(static_cast<uint16_t>(1 + i), static_cast<uint8_t>(text[i]));
+        documentBuffer.textEnd = static_cast<uint16_t>(1 + text.size());
+        rebreakAll();
+        redrawAll();
+        saveView();
+        keys(c.keys);
+        const SpellerOutcome out = runSpeller(CHECK_WORD, 1);
+        EXPECT_EQ(out.result, c.result) << c.keys;
+        EXPECT_EQ(backend.keysLeft(), 0u) << c.keys;
+        EXPECT_FALSE(fs::exists(additionsPath())) << c.keys;
+    }
 }
 
 }  // namespace
