@@ -122,10 +122,23 @@ bool aliasOrder(const std::string& a, const std::string& b) {
     return a < b;
 }
 
+// FNV-1a of a host name: a long name's alias comes from the name alone, so it
+// stays the same while other files come and go beside it (a numbered series
+// in name order would shift when a new name sorted in front).
+uint32_t nameHash(const std::string& s) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
 // The DOS names of a directory's entries. Valid 8.3 names stand for
 // themselves in upper case; the rest (and the second of two names that differ
-// only in case) get BASE~N.EXT aliases, handed out in a fixed order of the
-// host names, so the same directory always gives the same aliases.
+// only in case) get BASE~HH.EXT aliases: up to five characters of the name
+// and two hex digits from its hash, the next value taken in the rare case
+// that one is in use.
 std::vector<Entry> assignShortNames(std::vector<std::string> hostNames) {
     std::sort(hostNames.begin(), hostNames.end(), aliasOrder);
     std::vector<Entry> entries;
@@ -147,9 +160,16 @@ std::vector<Entry> assignShortNames(std::vector<std::string> hostNames) {
         std::string base = filteredUpper(stem.substr(0, lastDot), 8);
         std::string ext = lastDot == std::string::npos ? "" : filteredUpper(stem.substr(lastDot + 1), 3);
         if (base.empty()) base = "_";
-        for (unsigned n = 1;; ++n) {
-            std::string suffix = "~" + std::to_string(n);
-            std::string candidate = base.substr(0, 8 - suffix.size()) + suffix;
+        const uint32_t hash = nameHash(h);
+        // Two hex digits first; a directory with hundreds of such names on
+        // one stem goes on to four.
+        for (uint32_t probe = 0; probe < 256 + 65536; ++probe) {
+            char suffix[8];
+            if (probe < 256)
+                std::snprintf(suffix, sizeof suffix, "~%02X", (hash + probe) & 0xFFu);
+            else
+                std::snprintf(suffix, sizeof suffix, "~%04X", (hash + probe) & 0xFFFFu);
+            std::string candidate = base.substr(0, 8 - std::strlen(suffix)) + suffix;
             if (!ext.empty()) candidate += "." + ext;
             if (taken.insert(candidate).second) {
                 entries[index].dos = candidate;
@@ -157,6 +177,9 @@ std::vector<Entry> assignShortNames(std::vector<std::string> hostNames) {
             }
         }
     }
+    // A name no alias is left for (tens of thousands on one stem) is not seen.
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return e.dos.empty(); }),
+                  entries.end());
     return entries;
 }
 

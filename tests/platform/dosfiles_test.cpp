@@ -147,15 +147,15 @@ TEST_F(DosFilesTest, LongHostNamesGetStableShortAliasesThatOpenTheRealFile) {
         const char* dos;
     };
     const Case cases[] = {
-        {"my long letter.txt", "MYLONG~1.TXT"},    // too long, and a space
-        {"my long letter 2.txt", "MYLONG~2.TXT"},  // same stem: the next number
-        {"notes.markdown", "NOTES~1.MAR"},         // extension too long
+        {"my long letter.txt", "MYLON~9B.TXT"},    // too long, and a space
+        {"my long letter 2.txt", "MYLON~E9.TXT"},  // same stem: its own hash
+        {"notes.markdown", "NOTES~B5.MAR"},        // extension too long
         {"Report.txt", "REPORT.TXT"},              // valid: itself in capitals
-        {"report.txt", "REPORT~1.TXT"},            // differs only in case: an alias
-        {"a.b.c", "AB~1.C"},                       // two dots
-        {"caf\xc3\xa9.txt", "CAF~1.TXT"},          // bytes outside ASCII
-        {"MYLONG~3.TXT", "MYLONG~3.TXT"},          // a real name an alias must not take
-        {"mylongest.txt", "MYLONG~4.TXT"},
+        {"report.txt", "REPOR~8D.TXT"},            // differs only in case: an alias
+        {"a.b.c", "AB~7F.C"},                      // two dots
+        {"caf\xc3\xa9.txt", "CAF~CF.TXT"},         // bytes outside ASCII
+        {"MYLON~39.TXT", "MYLON~39.TXT"},          // a real name an alias must not take...
+        {"mylongest.txt", "MYLON~3A.TXT"},         // ...so this one takes the next value
     };
     for (const Case& c : cases) writeHostFile(root / c.host, c.host);
     std::vector<std::string> expected;
@@ -167,11 +167,17 @@ TEST_F(DosFilesTest, LongHostNamesGetStableShortAliasesThatOpenTheRealFile) {
         EXPECT_EQ(load(c.dos), c.host) << c.dos;
         EXPECT_EQ(shortNameFor(root.string(), c.host), c.dos) << c.host;
     }
-    // A name not yet there: the alias it would get (after the series it extends).
-    EXPECT_EQ(shortNameFor(root.string(), "my long letter 3.txt"), "MYLONG~4.TXT");
+    // A name not yet there: the alias it would get.
+    EXPECT_EQ(shortNameFor(root.string(), "my long letter 3.txt"), "MYLON~CA.TXT");
     // Saving over an alias replaces the long-named file, under its own name.
-    ASSERT_EQ(save("NOTES~1.MAR", "rewritten"), DOS_OK);
+    ASSERT_EQ(save("NOTES~B5.MAR", "rewritten"), DOS_OK);
     EXPECT_EQ(readHostFile(root / "notes.markdown"), "rewritten");
+    // New long names beside them, sorting before and after, leave every alias
+    // as it was: a path or a name a user typed earlier still means the same
+    // file. (A numbered series in name order failed this.)
+    writeHostFile(root / "my long aardvark.txt", "new");
+    writeHostFile(root / "my long zebra.txt", "new");
+    for (const Case& c : cases) EXPECT_EQ(shortNameFor(root.string(), c.host), c.dos) << c.host;
 }
 
 TEST_F(DosFilesTest, SearchFindsRegularFilesOnlyAndFillsTheFindArea) {
@@ -205,7 +211,7 @@ TEST_F(DosFilesTest, SearchFindsRegularFilesOnlyAndFillsTheFindArea) {
         {"R?????.*", 0, {"README", "REPORT.TXT"}},
         {"*", 0, {"README"}},  // "*" has an empty extension
         {"*.TXT", ATTR_DIRECTORY, {"DIRLINK.TXT", "LINK.TXT", "REPORT.TXT", "SUBDIR.TXT"}},
-        {"*.TXT", ATTR_HIDDEN, {"HIDDEN~1.TXT", "LINK.TXT", "REPORT.TXT"}},
+        {"*.TXT", ATTR_HIDDEN, {"HIDDE~03.TXT", "LINK.TXT", "REPORT.TXT"}},
     };
     for (const Case& c : cases) EXPECT_EQ(findAll(c.pattern, c.attribute), c.names) << c.pattern;
 
@@ -476,7 +482,7 @@ TEST_F(HomeFolderTest, ANewHomeIsSeededAndTheProgramStartsInItOnDriveC) {
     EXPECT_EQ(changeDirectory((std::string("C:\\") + cwd).c_str()), DOS_OK);
     ASSERT_TRUE(selectDrive(2));
     EXPECT_EQ(currentHostDirectory(), fs::canonical(home).string());
-    EXPECT_NE(std::string(cwd).find("MYHOME~1\\QUILLON"), std::string::npos) << cwd;
+    EXPECT_NE(std::string(cwd).find("MYHOM~BA\\QUILLON"), std::string::npos) << cwd;
 }
 
 TEST_F(HomeFolderTest, HomeFolderComesFromTheEnvironment) {

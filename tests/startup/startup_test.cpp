@@ -18,7 +18,7 @@ namespace {
 class StartUp : public testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/qln-startup-XXXXXX";
+        char dir[] = "/tmp/quXXXXXX";  // an 8.3 name: see the scenario runner
         ASSERT_NE(mkdtemp(dir), nullptr);
         root_ = dir;
         fs::create_directories(root_ / "a");

@@ -238,7 +238,10 @@ std::string currentScreenAsScenarioText() {
 
 std::string runScenario(const Scenario& sc) {
     std::string report;
-    char dirTemplate[] = "/tmp/qln-scenario-XXXXXX";
+    // An 8.3 name: the program reaches this folder through drive C's DOS
+    // path, and a long name's alias could be taken by another scenario's
+    // folder created beside it in the meantime.
+    char dirTemplate[] = "/tmp/qsXXXXXX";
     if (!mkdtemp(dirTemplate)) return "cannot make a temporary directory";
     const fs::path root = dirTemplate;
     const fs::path docs = root / "a";
