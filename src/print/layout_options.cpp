@@ -18,8 +18,9 @@ bool editPageLayout() {
     editSettingsGroup(true);
     const bool goOn = lastKey != KEY_ESC;
     // The text under the box is wanted again for marking a part and for
-    // the review.
+    // the review; the editor's help goes with the box.
     attrNormal();
+    clearRegion(MESSAGE_ROW, 0, MESSAGE_ROW, LAST_COLUMN);
     drawTextFrame();
     redrawWindow();
     return goOn;
