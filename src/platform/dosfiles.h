@@ -1,7 +1,7 @@
 // The DOS file services (interrupt 21h) on a POSIX file system: drives A:, B:
 // and C:, a current directory per drive, handles, directory searches and free
 // space, with DOS error codes. Names are matched case-insensitively; host names
-// that are not valid 8.3 names appear as short aliases (MYLONG~1.TXT) and the
+// that are not valid 8.3 names appear as short aliases (MYLON~9B.TXT) and the
 // alias opens the real file.
 //
 // A file created over an existing one is written to a hidden temporary in the
