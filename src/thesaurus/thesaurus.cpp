@@ -139,19 +139,6 @@ ThesaurusOutcome cannotFindEnding() {
     return ended(answer == KEY_ESC ? ThesaurusResult::CANCELLED : ThesaurusResult::DONE);
 }
 
-// The key in the main dictionary only (the additions have no ordinals).
-bool findInMainDictionary(const SpellerWord& key, uint16_t& ordinal) {
-    positionAtAnchor(key);
-    for (;;) {
-        const WordOrder order = compareWords(key, dictionaryCursor.word);
-        if (order == WordOrder::EQUAL) {
-            ordinal = dictionaryCursor.ordinal;
-            return true;
-        }
-        if (order == WordOrder::LESS || !nextStreamWord()) return false;
-    }
-}
-
 SpellerWord upperCaseKey(std::string_view text) {
     SpellerWord key = spellerWord(text);
     for (uint8_t i = 0; i < key.length; ++i) {
@@ -194,6 +181,18 @@ Choice chooseSynonym() {
 }
 
 }  // namespace
+
+bool findInMainDictionary(const SpellerWord& key, uint16_t& ordinal) {
+    positionAtAnchor(key);
+    for (;;) {
+        const WordOrder order = compareWords(key, dictionaryCursor.word);
+        if (order == WordOrder::EQUAL) {
+            ordinal = dictionaryCursor.ordinal;
+            return true;
+        }
+        if (order == WordOrder::LESS || !nextStreamWord()) return false;
+    }
+}
 
 uint8_t layoutSynonyms(const SpellerWord& key, bool drawing) {
     const uint8_t firstRow = drawing ? SYNONYM_TEXT_ROW : MEASURING_ROW;

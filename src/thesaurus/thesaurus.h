@@ -21,6 +21,10 @@ struct ThesaurusOutcome {
 ThesaurusOutcome runThesaurus(const SpellerWord& key, const DocumentWord& word, CaseClass caseClass,
                               PossessiveSuffix suffix);
 
+// The ordinal of the key, searched in the main dictionary only (words of
+// UPDATE.QLN have no ordinals). May throw SpellerAbandoned.
+[[nodiscard]] bool findInMainDictionary(const SpellerWord& key, uint16_t& ordinal);
+
 // Where a synonym stands in the box once laid out.
 struct SynonymPlace {
     uint8_t row;
