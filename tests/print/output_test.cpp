@@ -1,0 +1,91 @@
+// The output side of printing: the serial parameter byte, a serial printer
+// (a pseudo-terminal) receiving a page, and the readiness check.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/printer.h"
+#include "print/print_fixture.h"
+#include "print/print_scripts.h"
+
+namespace {
+
+using namespace testsupport;
+
+using PrintOutput = PrintStream;
+
+TEST_F(PrintOutput, SerialParameterByte) {
+    using namespace Choice;
+    struct Case {
+        uint8_t baud, parity, stop, data, byte;
+    };
+    const Case cases[] = {
+        {BAUD_1200, PARITY_NONE, STOP_BITS_2, DATA_BITS_7, 0x80 | 0x04 | 0x02},  // the defaults
+        {BAUD_300, PARITY_ODD, STOP_BITS_1, DATA_BITS_8, 0x40 | 0x08 | 0x03},
+        {BAUD_2400, PARITY_EVEN, STOP_BITS_1, DATA_BITS_7, 0xA0 | 0x18 | 0x02},
+        {BAUD_4800, PARITY_NONE, STOP_BITS_2, DATA_BITS_8, 0xC0 | 0x04 | 0x03},
+        {BAUD_9600, PARITY_EVEN, STOP_BITS_2, DATA_BITS_8, 0xE0 | 0x18 | 0x04 | 0x03},
+    };
+    for (const Case& c : cases) {
+        settings.serialBaudRate = c.baud;
+        settings.serialParity = c.parity;
+        settings.serialStopBits = c.stop;
+        settings.serialDataBits = c.data;
+        EXPECT_EQ(serialParameters(), c.byte) << int(c.baud) << " " << int(c.parity);
+    }
+}
+
+TEST_F(PrintOutput, SerialPrinterGetsThePage) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    setenv("QLN_COM1", ptsname(master), 1);
+    settings.printerPort = Choice::PORT_COM1;
+    smallPage();
+    type("<Enter>");
+    ASSERT_FALSE(checkPrinterReady(PRINTER_READY_PROMPT));
+    EXPECT_EQ(row(PROMPT_ROW).rfind("PRINTING.", 0), 0u) << row(PROMPT_ROW);
+    load("Serial");
+    switchToPrintWidth();
+    printCopy();
+    endOpenLine();
+    finishPage();
+    std::string got;
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) break;
+        char buffer[512];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    finishPrinterOutput();
+    close(master);
+    unsetenv("QLN_COM1");
+    EXPECT_EQ(got.substr(0, 20), lineEnds(5) + "  Serial\r\n");
+    EXPECT_EQ(linesOf(got).size(), 21u);
+}
+
+TEST_F(PrintOutput, NotReadyUntilTheUserGivesUp) {
+    setenv("QLN_LPT1", "/", 1);  // a directory cannot be printed to
+    type("<Enter><Enter><Enter><Esc>");
+    EXPECT_TRUE(checkPrinterReady(PRINTER_READY_PROMPT));
+    EXPECT_EQ(backend.bells(), 2u);  // the error shown twice
+    ignorePrinterStatus = true;
+    type("<Enter>");
+    EXPECT_FALSE(checkPrinterReady(PRINTER_READY_PROMPT));
+}
+
+TEST_F(PrintOutput, ScreenAndDiskAreAlwaysReady) {
+    for (PrintDestination d : {TO_SCREEN, TO_DISK}) {
+        printJob.destination = d;
+        EXPECT_FALSE(checkPrinterReady(PRINTER_READY_PROMPT));
+    }
+    EXPECT_EQ(backend.keysLeft(), 0u);
+}
+
+}  // namespace
