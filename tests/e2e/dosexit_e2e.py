@@ -16,7 +16,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_e2e import SKIP, Failures, Tmux, read_lines, shell_quote, start_qln, stop_qln, terminal_is_sane, wait_for  # noqa: E402
+from tmux_e2e import (SKIP, Failures, Tmux, child_pid, process_gone, read_lines, shell_quote,  # noqa: E402
+                      start_qln, stop_qln, terminal_is_sane, wait_for)
 
 REMINDER = "Type exit and press ENTER to return to the Quillon"
 # What a shell adds to its environment by itself.
@@ -26,6 +27,17 @@ PASSED_ON = {"PATH", "PS1", "TERM", "HOME", "USER", "LANG"}
 
 def screen(tmux):
     return "\n".join(line.rstrip() for line in tmux.lines())
+
+
+def go_to_shell(tmux, failures, label):
+    # The menu bar first: Esc and a letter at once would be an Alt key.
+    tmux.keys("Escape")
+    failures.check(wait_for(lambda: "DISK        QUIT" in screen(tmux)), "%s: the menu bar is shown" % label)
+    tmux.literal("DU")
+    failures.check(wait_for(lambda: "DO YOU WANT TO EXIT TO DOS (Y/N)?" in screen(tmux)),
+                   "%s: the question is asked" % label)
+    tmux.literal("Y")
+    return failures.check(wait_for(lambda: REMINDER in screen(tmux)), "%s: the shell shows the reminder" % label)
 
 
 def test_exit_and_return(args, workdir, failures):
@@ -39,13 +51,9 @@ def test_exit_and_return(args, workdir, failures):
     tmux.literal("Dear Ann, this text must survive the shell.")
     failures.check(wait_for(lambda: "survive the shell." in screen(tmux)), "the typed text is shown")
 
-    # The menu bar first: Esc and a letter at once would be an Alt key.
-    tmux.keys("Escape")
-    failures.check(wait_for(lambda: "DISK        QUIT" in screen(tmux)), "the menu bar is shown")
-    tmux.literal("DU")
-    failures.check(wait_for(lambda: "DO YOU WANT TO EXIT TO DOS (Y/N)?" in screen(tmux)), "the question is asked")
-    tmux.literal("Y")
-    failures.check(wait_for(lambda: REMINDER in screen(tmux)), "the shell shows the reminder:\n" + screen(tmux))
+    if not go_to_shell(tmux, failures, "exit"):
+        print(screen(tmux))
+        return
     failures.check(wait_for(lambda: "\nC>" in screen(tmux)), "the drive prompt follows on its own line")
 
     commands = "stty -a > {0}/stty; env > {0}/env; pwd > {0}/pwd; echo shell-$((6*7))".format(shell_quote(out))
@@ -75,6 +83,25 @@ def test_exit_and_return(args, workdir, failures):
     stop_qln(tmux)
 
 
+def test_hang_up_in_the_shell(args, workdir, failures):
+    """The terminal closed while the shell runs: the shell is hung up with
+    it, and qln, back from it, writes the unsaved text to a rescue file."""
+    workdir = os.path.join(workdir, "hang-up")
+    tmux, shown = start_qln(args, workdir, env={"SHELL": "/bin/sh"})
+    if not failures.check(shown, "hang-up: qln started"):
+        return
+    pid = child_pid(tmux.pane_pid())
+    tmux.literal("Unsaved words")
+    failures.check(wait_for(lambda: "Unsaved words" in screen(tmux)), "hang-up: the typed text is shown")
+    if not go_to_shell(tmux, failures, "hang-up"):
+        return
+    tmux.kill()
+    failures.check(pid and wait_for(lambda: process_gone(pid), 5.0), "hang-up: qln ended")
+    rescue = os.path.join(workdir, "docs", "rescue.sav")
+    failures.check(os.path.exists(rescue) and open(rescue, "rb").read() == b"Unsaved words",
+                   "hang-up: the text is in rescue.sav: %s" % os.listdir(os.path.join(workdir, "docs")))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--qln", required=True)
@@ -87,6 +114,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="qln-dosexit-") as workdir:
         try:
             test_exit_and_return(args, workdir, failures)
+            test_hang_up_in_the_shell(args, workdir, failures)
         finally:
             for t in Tmux.started:
                 t.kill()
