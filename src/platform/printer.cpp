@@ -52,8 +52,6 @@ std::string sinkName(uint8_t printer) {
 bool startCommand(Sink& sink, const std::string& command) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    // A command that went away must show as a failed write, not end us.
-    std::signal(SIGPIPE, SIG_IGN);
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     const pid_t pid = fork();
     if (pid < 0) {
@@ -82,6 +80,9 @@ bool startCommand(Sink& sink, const std::string& command) {
 bool openSink(Sink& sink, uint8_t printer) {
     const std::string name = sinkName(printer);
     if (name.empty()) return false;
+    // A command or a pipe whose reader went away must show as a failed
+    // write, not end us.
+    std::signal(SIGPIPE, SIG_IGN);
     if (name[0] == '|') return startCommand(sink, name.substr(1));
     sink.fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     return sink.fd >= 0;
