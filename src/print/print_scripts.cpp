@@ -56,3 +56,5 @@ void showNote(DisplayScript note) {
     showScriptHere(CONTINUE_PROMPT);
     (void)waitEnterOrEscAtMark();
 }
+
+MessageTableView printScriptTable() { return MessageTableView{PRINT_SCRIPTS, std::size(PRINT_SCRIPTS)}; }

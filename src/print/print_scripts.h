@@ -99,3 +99,7 @@ inline constexpr auto PAGE_END_LABEL =
     scriptBytes(OP_LITERAL, CH_HORIZONTAL, CH_HORIZONTAL, CH_HORIZONTAL, " ", OP_TOKEN, PH_END, PH_OF, PH_PAGE, OP_END);
 inline constexpr auto PAGE_START_LABEL = scriptBytes(OP_LITERAL, " ", CH_HORIZONTAL, CH_HORIZONTAL, CH_HORIZONTAL, " ",
                                                      OP_TOKEN, PH_START, PH_OF, PH_PAGE, OP_END);
+
+// The print dialog's scripts, for the checks of the message table.
+struct MessageTableView;
+MessageTableView printScriptTable();

@@ -203,3 +203,5 @@ constexpr bool namesAreWellFormed() {
 static_assert(namesAreWellFormed());
 
 }  // namespace
+
+MessageTableView settingsScriptTable() { return MessageTableView{SETTINGS_SCRIPTS, std::size(SETTINGS_SCRIPTS)}; }

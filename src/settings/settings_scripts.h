@@ -302,3 +302,7 @@ inline constexpr std::array<DisplayScript, SPECIAL_KEY_NAME_COUNT> SPECIAL_KEY_N
 inline constexpr auto SAVE_KEY_TEXTS_QUESTION =
     scriptBytes(PH_SAVE, PH_THESE, PH_KEY, PH_TEXT, PH_SUFFIX_S, OP_LITERAL, "SO ", OP_TOKEN, PH_THEY, PH_ARE, PH_USED,
                 PH_IN, PH_EACH, OP_LITERAL, "RUN ", OP_TOKEN, PH_YES_NO, PH_MARK_CLEAR_TWO_END);
+
+// The settings screens' scripts, for the checks of the message table.
+struct MessageTableView;
+MessageTableView settingsScriptTable();

@@ -7,15 +7,23 @@
 #include "document/writemode_scripts.h"
 #include "editing/editing_scripts.h"
 #include "editing/wordfunctions.h"
+#include "dosexit/dosexit.h"
+#include "files/catalog.h"
 #include "files/documentfiles.h"
+#include "files/filemanagement.h"
 #include "menu/status_scripts.h"
 #include "platform/headless.h"
 #include "screen/output.h"
 #include "screen/scripts.h"
 #include "settings/settings.h"
+#include "settings/settings_scripts.h"
 #include "speller/speller_scripts.h"
 #include "startup/startup.h"
 #include "support/scriptcheck.h"
+
+// Declared here rather than through print/print_scripts.h, whose script names
+// would meet those of the catalog in this one file.
+MessageTableView printScriptTable();
 
 namespace {
 
@@ -33,6 +41,11 @@ const NamedTable TABLES[] = {
     {"menu/status", statusScriptTable},
     {"calculator", calculatorScriptTable},
     {"speller", spellerScriptTable},
+    {"files/catalog", catalogScriptTable},
+    {"files/file management", fileManagementScriptTable},
+    {"dosexit", dosExitScriptTable},
+    {"settings", settingsScriptTable},
+    {"print", printScriptTable},
 };
 
 TEST(MessageTables, EveryFoldersScriptsKeepTheTablesRules) {

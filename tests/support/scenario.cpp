@@ -252,6 +252,12 @@ std::string runScenario(const Scenario& sc) {
     setenv("QLN_HOME", home.c_str(), 1);
     setenv("QLN_DRIVE_A", docs.c_str(), 1);
     unsetenv("QLN_DRIVE_B");
+    // The printers and serial ports write into the scenario's folder unless
+    // the scenario says otherwise: a test never reaches a real printer.
+    setenv("QLN_LPT1", (root / "lpt1.out").c_str(), 1);
+    setenv("QLN_LPT2", (root / "lpt2.out").c_str(), 1);
+    setenv("QLN_COM1", (root / "no-com1").c_str(), 1);
+    setenv("QLN_COM2", (root / "no-com2").c_str(), 1);
     unsetenv("QLN_MEMORY_KB");
     unsetenv("QLN_DOS_VERSION");
     // The scenario's own settings last for its run only.
