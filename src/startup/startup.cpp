@@ -102,6 +102,8 @@ void startUp(const std::string& commandTail) {
         keepDictionaryOnDisk = false;
         readCommandLine(commandTail);
         loadSettings();
+        // The status line and the catalog printout name the documents drive.
+        setDocumentsDriveLetter(documentsDriveLetter());
     }
     // The screen type: a monochrome adapter wins; monochrome asked for on a
     // colour adapter becomes black and white on it.

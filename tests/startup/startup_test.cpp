@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstddef>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "document/buffer.h"
+#include "screen/scripts.h"
+#include "settings/settings.h"
 #include "platform/headless.h"
 #include "screen/keyboard.h"
 #include "startup/startup.h"
@@ -129,6 +134,22 @@ TEST_F(StartUp, MemorySizeChoosesTheDocumentCapacity) {
             EXPECT_EQ(backend_.bells(), bellsBefore + 1);
         }
     }
+}
+
+TEST_F(StartUp, TheDocumentsDriveOfTheSettingsIsNamedFromTheStart) {
+    // The settings file the program seeded, with the documents on drive C.
+    const fs::path file = root_ / "home" / "settings.qln";
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(bytes.size(), SETTINGS_SIZE);
+    bytes[offsetof(Settings, documentDirectory)] = static_cast<char>(Choice::DOCUMENT_DRIVE_BASE + Choice::DRIVE_C);
+    std::ofstream(file, std::ios::binary) << bytes;
+    ASSERT_TRUE(start(""));
+    EXPECT_EQ(FILE_DRIVE_INDICATOR_LABEL[FILE_DRIVE_LETTER_AT], 'C');
+    EXPECT_EQ(CATALOG_PRINTER_PROMPT[CATALOG_DRIVE_LETTER_AT], 'C');
 }
 
 TEST_F(StartUp, DosOlderThanTwoIsRefusedWithItsMessage) {
