@@ -313,7 +313,11 @@ void TerminalBackend::drawCell(int row, int column, Cell cell, uint8_t mode) {
         if (style.underline) attrs |= A_UNDERLINE;
         if (style.bright) attrs |= A_BOLD;
     } else if (colourScheme_ == SCHEME_SIXTEEN) {
-        pair = static_cast<short>(1 + style.background * 16 + style.foreground);
+        // White on black is pair 0 itself: the screen library resets to pair
+        // 0 after every update, so any other pair for the commonest cells
+        // would cost a colour change before and a reset after each update.
+        if (style.background != 0 || style.foreground != 7)
+            pair = static_cast<short>(1 + style.background * 16 + style.foreground);
     } else {
         pair = static_cast<short>(style.background * 8 + (7 - (style.foreground & 7)));
         if (style.bright) attrs |= A_BOLD;
