@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/pckeys.h"
@@ -240,6 +241,21 @@ void readWindowSize() {
         resizeterm(ws.ws_row, ws.ws_col);
 }
 
+// Rows that moved up or down the screen (a page turn, a scrolled window):
+// the terminal scrolls them inside a region instead of receiving them again.
+// shift > 0: the rows top+shift..bottom go up to top; shift < 0: down.
+struct ScrollPlan {
+    int top = 0;
+    int bottom = 0;
+    int shift = 0;
+};
+
+// Below this many cells saved, the region and cursor sequences cost more.
+constexpr int SCROLL_MIN_GAIN = 64;
+// The cell a scroll brings in: a space, white on black (colour pair 0).
+constexpr uint8_t BLANK_CHARACTER = 0x20;
+constexpr uint8_t BLANK_ATTRIBUTE = 0x07;
+
 }  // namespace
 
 CellStyle cellStyle(uint8_t attribute, bool monochrome) {
@@ -301,6 +317,95 @@ void TerminalBackend::handleEvents() {
         readWindowSize();
         redrawAll();
     }
+}
+
+bool TerminalBackend::rowShown(int wantedRow, int shownRow, const VideoState& v) const {
+    const Shown* shown = shown_ + shownRow * SCREEN_COLUMNS;
+    const Cell* wanted = v.cells + wantedRow * SCREEN_COLUMNS;
+    for (int c = 0; c < SCREEN_COLUMNS; ++c)
+        if (!shown[c].valid || shown[c].mode != v.mode || shown[c].cell.character != wanted[c].character ||
+            shown[c].cell.attribute != wanted[c].attribute)
+            return false;
+    return true;
+}
+
+// Cells of a row that differ from the blank a scroll brings in.
+static int rowWeight(const VideoState& v, int row) {
+    int n = 0;
+    for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+        const Cell cell = v.cells[row * SCREEN_COLUMNS + c];
+        if (cell.character != BLANK_CHARACTER || cell.attribute != BLANK_ATTRIBUTE) ++n;
+    }
+    return n;
+}
+
+void TerminalBackend::scrollMovedRows(const VideoState& v) {
+    const char* region = stringCap("csr");
+    const char* address = stringCap("cup");
+    if (!region || !address || tigetflag("bce") <= 0) return;  // scrolled-in rows must be blank as we know it
+    bool changed[SCREEN_ROWS];
+    int weight[SCREEN_ROWS];
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        changed[r] = !rowShown(r, r, v);
+        weight[r] = rowWeight(v, r);
+    }
+    ScrollPlan best;
+    int bestGain = SCROLL_MIN_GAIN;
+    for (int shift = 1 - SCREEN_ROWS; shift < SCREEN_ROWS; ++shift) {
+        if (shift == 0) continue;
+        int r = 0;
+        while (r < SCREEN_ROWS) {
+            if (r + shift < 0 || r + shift >= SCREEN_ROWS || !rowShown(r, r + shift, v)) {
+                ++r;
+                continue;
+            }
+            const int first = r;
+            int gain = 0;
+            while (r < SCREEN_ROWS && r + shift >= 0 && r + shift < SCREEN_ROWS && rowShown(r, r + shift, v)) {
+                if (changed[r]) gain += weight[r];
+                ++r;
+            }
+            const int last = r - 1;
+            // The rows the scroll leaves blank are drawn again.
+            const int blankFrom = shift > 0 ? last + 1 : first + shift;
+            const int blankTo = shift > 0 ? last + shift : first - 1;
+            for (int b = blankFrom; b <= blankTo; ++b)
+                if (!changed[b]) gain -= weight[b];
+            // The screen library scrolls big blocks moved a short way by
+            // itself; only the moves it leaves alone are worth doing here,
+            // or the two would scroll the same rows twice.
+            const int size = last - first + 1, distance = shift > 0 ? shift : -shift;
+            const bool libraryScrolls = size >= 3 && size + 2 >= distance;
+            if (!libraryScrolls && gain > bestGain) {
+                bestGain = gain;
+                best = ScrollPlan{shift > 0 ? first : first + shift, shift > 0 ? last + shift : last, shift};
+            }
+        }
+    }
+    if (best.shift == 0) return;
+    const int count = best.shift > 0 ? best.shift : -best.shift;
+    const char* many = stringCap(best.shift > 0 ? "indn" : "rin");
+    const char* one = stringCap(best.shift > 0 ? "ind" : "ri");
+    if (!many && !one) return;
+    std::string out = tiparm(region, best.top, best.bottom);
+    out += tiparm(address, best.shift > 0 ? best.bottom : best.top, 0);
+    if (many) {
+        out += tiparm(many, count);
+    } else {
+        for (int i = 0; i < count; ++i) out += one;
+    }
+    out += tiparm(region, 0, LINES - 1);
+    // Setting the region moves the cursor; put it back where the screen
+    // library believes it is, and make its copy of the screen scroll too.
+    int y = 0, x = 0;
+    getyx(curscr, y, x);
+    out += tiparm(address, y, x);
+    writeAll(out.data(), out.size());
+    wsetscrreg(curscr, best.top, best.bottom);
+    scrollok(curscr, TRUE);
+    wscrl(curscr, best.shift);
+    scrollok(curscr, FALSE);
+    wsetscrreg(curscr, 0, LINES - 1);
 }
 
 void TerminalBackend::drawCell(int row, int column, Cell cell, uint8_t mode) {
@@ -377,6 +482,7 @@ void TerminalBackend::refreshScreen() {
     }
     if (noticeShown_) redrawAll();
     const VideoState& v = videoState();
+    scrollMovedRows(v);
     for (int i = 0; i < SCREEN_CELLS; ++i) {
         Shown& s = shown_[i];
         const Cell c = v.cells[i];

@@ -93,6 +93,8 @@ private:
     void readInput(int timeoutMs);
     void drawCell(int row, int column, Cell cell, uint8_t mode);
     void showCursor();
+    bool rowShown(int wantedRow, int shownRow, const VideoState& v) const;
+    void scrollMovedRows(const VideoState& v);
     bool terminalTooSmall() const;
 
     TerminalKeyDecoder decoder_;
