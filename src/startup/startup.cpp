@@ -251,7 +251,8 @@ int runQuillon(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (isSwitch(arg) || haveFile) {
-            tail += " " + arg;
+            tail += ' ';
+            tail += arg;
             continue;
         }
         haveFile = true;
@@ -263,7 +264,8 @@ int runQuillon(int argc, char** argv) {
         }
         if (!folder.empty() && !std::getenv("QLN_DRIVE_A")) driveA = folder;
         const std::string lookIn = folder.empty() ? (std::getenv("QLN_DRIVE_A") ? std::getenv("QLN_DRIVE_A") : ".") : folder;
-        tail += " " + host::shortNameFor(lookIn, name);
+        tail += ' ';
+        tail += host::shortNameFor(lookIn, name);
     }
 
     std::string error;
