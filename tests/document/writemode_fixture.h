@@ -22,58 +22,19 @@
 #include "screen/script.h"
 #include "settings/settings.h"
 #include "startup/startup.h"
+#include "support/document_program.h"
 #include "support/keyscript.h"
 
 namespace writemodetest {
 
-inline std::string bytes(std::initializer_list<int> list) {
-    std::string out;
-    for (int b : list) out.push_back(static_cast<char>(b));
-    return out;
-}
+using testsupport::bytes;
 
-class WriteModeFixture : public ::testing::Test {
+class WriteModeFixture : public testsupport::DocumentProgramTest {
 protected:
-    void SetUp() override {
-        host::useBackend(&backend);
-        resetSettings();
-        resetStartup();
-        resetScreen();
-        resetScriptState();
-        resetKeyboard();
-        resetPrompts();
-        resetStatusLine();
-        resetDocumentFiles();
-        resetCalculator();
-        resetDocumentFolder();
-        resetCursorMoves();
-        resetWriteMode();
-        settings.monitorType = Choice::MONITOR_MONOCHROME;
-        settings.showCarriageReturns = Choice::SHOW_RETURNS_NO;
-        setVideoMode();
-        initScreen();
-        screenState.windowLeft = TEXT_LEFT_COLUMN;
-        drawTextFrame();
-    }
-    void TearDown() override { host::useBackend(nullptr); }
-
     // A fresh program again, for the next case of a table.
     void restart() {
         backend = host::HeadlessBackend();
         SetUp();
-    }
-
-    // The document holds t, laid out and drawn, the cursor at pos.
-    static void load(const std::string& t, uint16_t pos = 1) {
-        DocumentBuffer& doc = documentBuffer;
-        for (size_t i = 0; i < t.size(); ++i) doc.bytes[1 + i] = static_cast<uint8_t>(t[i]);
-        doc.textEnd = static_cast<uint16_t>(1 + t.size());
-        doc.cursor = pos;
-        forgetDesiredColumn();
-        rebreakAll();
-        locateCursor(pos);
-        (void)keepCursorVisible(CURSOR_HOME_ROW);
-        redrawWindow();
     }
 
     // Runs Write mode on the keys; true when it returned (Esc), false when it
@@ -142,7 +103,6 @@ protected:
         return out;
     }
 
-    host::HeadlessBackend backend;
 };
 
 }  // namespace writemodetest

@@ -28,15 +28,12 @@
 #include "screen/script.h"
 #include "settings/settings.h"
 #include "startup/startup.h"
+#include "support/document_program.h"
 #include "support/keyscript.h"
 
 namespace editingtest {
 
-inline std::string bytes(std::initializer_list<int> list) {
-    std::string out;
-    for (int b : list) out.push_back(static_cast<char>(b));
-    return out;
-}
+using testsupport::bytes;
 
 inline std::string repeat(const std::string& s, int n) {
     std::string out;
@@ -58,47 +55,8 @@ inline std::string numberedLines(int count) {
 }
 inline uint16_t lineStart(int k) { return static_cast<uint16_t>(1 + 7 * (k - 1)); }
 
-class EditingFixture : public ::testing::Test {
+class EditingFixture : public testsupport::DocumentProgramTest {
 protected:
-    void SetUp() override {
-        host::useBackend(&backend);
-        resetSettings();
-        resetStartup();
-        resetScreen();
-        resetScriptState();
-        resetKeyboard();
-        resetPrompts();
-        resetMenu();
-        resetDocumentFiles();
-        resetDocumentFolder();
-        resetCursorMoves();
-        resetWriteMode();
-        resetStatusLine();
-        resetEditingFolder();
-        settings.monitorType = Choice::MONITOR_MONOCHROME;
-        settings.showCarriageReturns = Choice::SHOW_RETURNS_NO;
-        setVideoMode();
-        initScreen();
-        screenState.windowLeft = TEXT_LEFT_COLUMN;
-        drawTextFrame();
-    }
-    void TearDown() override { host::useBackend(nullptr); }
-
-    // The document holds t as it stands (not laid out, nothing drawn).
-    static void store(const std::string& t, uint16_t pos = 1) {
-        DocumentBuffer& doc = documentBuffer;
-        for (size_t i = 0; i < t.size(); ++i) doc.bytes[1 + i] = static_cast<uint8_t>(t[i]);
-        doc.textEnd = static_cast<uint16_t>(1 + t.size());
-        doc.cursor = pos;
-    }
-    // The document holds t, laid out and drawn, the cursor at pos.
-    static void load(const std::string& t, uint16_t pos = 1) {
-        store(t, pos);
-        rebreakAll();
-        locateCursor(pos);
-        (void)keepCursorVisible(CURSOR_HOME_ROW);
-        redrawWindow();
-    }
 
     // Runs a function on the keys; true when it returned, false when it was
     // still waiting for a key after the last one.
@@ -180,7 +138,6 @@ protected:
         return s;
     }
 
-    host::HeadlessBackend backend;
 };
 
 }  // namespace editingtest
