@@ -52,7 +52,7 @@ inline constexpr auto PRINT_PART_END_PROMPT = scriptBytes(PH_PUT, PH_THE, PH_CUR
                                                           PH_CHARACTER, PH_TO, PH_PRINT, PH_COMMA_THEN_PRESS_ENTER_END);
 inline constexpr auto REVIEW_QUESTION =
     scriptBytes(PH_SEE, PH_THE, PH_PAGE, OP_LITERAL, "BREAKS ", OP_TOKEN, PH_FIRST, PH_YES_NO_MARK_END);
-inline constexpr auto DESTINATION_PROMPT =
+inline constexpr auto PRINT_DESTINATION_PROMPT =
     scriptBytes(OP_LITERAL, "SEND OUTPUT ", OP_TOKEN, PH_TO, PH_PRINTER, PH_COMMA, PH_SCREEN, PH_OR, PH_DISK,
                 OP_LITERAL, "(P/S/D)? ", OP_MARK, OP_CLEAR_EOL, OP_END);
 inline constexpr auto SUPPRESS_QUESTION = scriptBytes(OP_LITERAL, "SUPPRESS ", OP_TOKEN, PH_PAGE, PH_FORMAT, PH_JOIN,

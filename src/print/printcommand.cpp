@@ -159,7 +159,7 @@ FileStep createPrintFile() {
 // Steps 9 to 11: where the output goes. False on Esc.
 bool askDestination() {
     job.suppressFormatting = false;
-    const std::optional<uint8_t> where = askLetter(DESTINATION_PROMPT, TO_SCREEN, TO_DISK, TO_PRINTER);
+    const std::optional<uint8_t> where = askLetter(PRINT_DESTINATION_PROMPT, TO_SCREEN, TO_DISK, TO_PRINTER);
     if (!where) return false;
     job.destination = static_cast<PrintDestination>(*where);
     if (job.destination == TO_DISK) {

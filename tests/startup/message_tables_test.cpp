@@ -13,6 +13,7 @@
 #include "files/filemanagement.h"
 #include "menu/status_scripts.h"
 #include "platform/headless.h"
+#include "print/print_scripts.h"
 #include "screen/output.h"
 #include "screen/scripts.h"
 #include "settings/settings.h"
@@ -20,10 +21,6 @@
 #include "speller/speller_scripts.h"
 #include "startup/startup.h"
 #include "support/scriptcheck.h"
-
-// Declared here rather than through print/print_scripts.h, whose script names
-// would meet those of the catalog in this one file.
-MessageTableView printScriptTable();
 
 namespace {
 
