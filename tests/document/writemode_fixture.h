@@ -51,36 +51,6 @@ protected:
         }
     }
 
-    // The document text with the gap closed (the gap's two sides joined).
-    static std::string text() {
-        const DocumentBuffer& doc = documentBuffer;
-        std::string out;
-        for (uint16_t p = doc.textStart; p < doc.textEnd; ++p) {
-            if (doc.gapOpen && p == doc.cursor) p = doc.afterGap + (doc.temporaryEnd ? 1 : 0);
-            if (p >= doc.textEnd) break;
-            out.push_back(static_cast<char>(doc.bytes[p]));
-        }
-        return out;
-    }
-
-    // The text with soft breaks read as the spaces they stand for.
-    static std::string plainText() {
-        std::string t = text();
-        for (char& c : t)
-            if (static_cast<uint8_t>(c) == SOFT_BREAK) c = ' ';
-        return t;
-    }
-
-    static const host::Cell& cell(int row, int column) {
-        return host::videoMemory()[row * host::SCREEN_COLUMNS + column];
-    }
-    // A screen row as characters, trailing blanks dropped.
-    static std::string screenRow(int r) {
-        std::string out;
-        for (int c = 0; c < host::SCREEN_COLUMNS; ++c) out.push_back(static_cast<char>(cell(r, c).character));
-        out.erase(out.find_last_not_of(' ') + 1);
-        return out;
-    }
     // Row r of the screen taken at the i-th checkpoint, trailing blanks dropped.
     std::string snapshotRow(size_t i, int r) const {
         if (i >= backend.snapshots().size()) return "(no checkpoint " + std::to_string(i) + ")";
@@ -92,13 +62,6 @@ protected:
     std::string snapshotTextRow(size_t i, int r) const {
         if (i >= backend.snapshots().size()) return "(no checkpoint " + std::to_string(i) + ")";
         std::string out = backend.snapshots()[i].rowText(r).substr(1, 78);
-        out.erase(out.find_last_not_of(' ') + 1);
-        return out;
-    }
-    // A text row: document columns 0..77.
-    static std::string textRow(int r) {
-        std::string out;
-        for (int c = 1; c <= 78; ++c) out.push_back(static_cast<char>(cell(r, c).character));
         out.erase(out.find_last_not_of(' ') + 1);
         return out;
     }

@@ -72,38 +72,6 @@ protected:
         }
     }
 
-    // The text, exactly.
-    static std::string text() {
-        const DocumentBuffer& doc = documentBuffer;
-        std::string out;
-        for (uint16_t p = doc.textStart; p < doc.textEnd; ++p) out.push_back(static_cast<char>(doc.bytes[p]));
-        return out;
-    }
-    // The text with soft breaks read as the spaces they stand for.
-    static std::string plainText() {
-        std::string t = text();
-        for (char& c : t)
-            if (static_cast<uint8_t>(c) == SOFT_BREAK) c = ' ';
-        return t;
-    }
-
-    static const host::Cell& cell(int row, int column) {
-        return host::videoMemory()[row * host::SCREEN_COLUMNS + column];
-    }
-    // A screen row, trailing blanks dropped.
-    static std::string screenRow(int r) {
-        std::string out;
-        for (int c = 0; c < host::SCREEN_COLUMNS; ++c) out.push_back(static_cast<char>(cell(r, c).character));
-        out.erase(out.find_last_not_of(' ') + 1);
-        return out;
-    }
-    // A text row: document columns 0..77.
-    static std::string textRow(int r) {
-        std::string out;
-        for (int c = 1; c <= 78; ++c) out.push_back(static_cast<char>(cell(r, c).character));
-        out.erase(out.find_last_not_of(' ') + 1);
-        return out;
-    }
     // Which document columns of a text row are shown in inverse, as a
     // string of '#' (inverse) and '.' (not), trailing dots dropped.
     static std::string inverseColumns(int r) {

@@ -46,6 +46,39 @@ protected:
         (void)keepCursorVisible(CURSOR_HOME_ROW);
         redrawWindow();
     }
+
+    // The document text, with the insertion gap's two sides joined.
+    static std::string text() {
+        const DocumentBuffer& doc = documentBuffer;
+        std::string out;
+        for (uint16_t p = doc.textStart; p < doc.textEnd; ++p) {
+            if (doc.gapOpen && p == doc.cursor) p = doc.afterGap + (doc.temporaryEnd ? 1 : 0);
+            if (p >= doc.textEnd) break;
+            out.push_back(static_cast<char>(doc.bytes[p]));
+        }
+        return out;
+    }
+    // The text with soft breaks read as the spaces they stand for.
+    static std::string plainText() {
+        std::string t = text();
+        for (char& c : t)
+            if (static_cast<uint8_t>(c) == SOFT_BREAK) c = ' ';
+        return t;
+    }
+    // A screen row as characters, trailing blanks dropped.
+    static std::string screenRow(int r) {
+        std::string out;
+        for (int c = 0; c < host::SCREEN_COLUMNS; ++c) out.push_back(static_cast<char>(cell(r, c).character));
+        out.erase(out.find_last_not_of(' ') + 1);
+        return out;
+    }
+    // A text row: document columns 0..77.
+    static std::string textRow(int r) {
+        std::string out;
+        for (int c = TEXT_LEFT_COLUMN; c <= TEXT_RIGHT_COLUMN; ++c) out.push_back(static_cast<char>(cell(r, c).character));
+        out.erase(out.find_last_not_of(' ') + 1);
+        return out;
+    }
 };
 
 }  // namespace testsupport
