@@ -18,6 +18,7 @@
 #include "speller/check.h"
 #include "speller/dictionary.h"
 #include "speller/speller_screen.h"
+#include "startup/startup.h"
 #include "support/keyscript.h"
 
 namespace {
@@ -25,14 +26,10 @@ namespace {
 class SpellerRunTest : public testsupport::TempDrives {
 protected:
     void SetUp() override {
-        TempDrives::SetUp();
+        // A fresh program first; then the drives of this test.
         host::useBackend(&backend);
-        resetScreen();
-        resetKeyboard();
-        resetDocumentFolder();
-        resetDictionary();
-        resetSpellerScreen();
-        resetSpellerCheck();
+        resetProgram();
+        TempDrives::SetUp();
         for (int i = 0; i < host::SCREEN_CELLS; ++i) host::videoMemory()[i] = host::Cell{' ', 0x07};
 
         const std::vector<std::string> words = {"CAT", "DOG", "MAT", "SAT"};

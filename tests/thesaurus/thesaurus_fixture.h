@@ -19,6 +19,7 @@
 #include "speller/dialog.h"
 #include "speller/dictionary.h"
 #include "speller/speller_screen.h"
+#include "startup/startup.h"
 #include "support/keyscript.h"
 #include "thesencoder.h"
 #include "thesaurus/thesaurus.h"
@@ -28,15 +29,10 @@ namespace thesaurustest {
 class ThesaurusFixture : public testsupport::TempDrives {
 protected:
     void SetUp() override {
-        TempDrives::SetUp();
+        // A fresh program first; then the drives of this test.
         host::useBackend(&backend);
-        resetScreen();
-        resetKeyboard();
-        resetDocumentFolder();
-        resetDictionary();
-        resetSpellerScreen();
-        resetSpellerCheck();
-        resetThesaurus();
+        resetProgram();
+        TempDrives::SetUp();
         for (int i = 0; i < host::SCREEN_CELLS; ++i) host::videoMemory()[i] = host::Cell{' ', 0x07};
     }
     void TearDown() override {
