@@ -53,7 +53,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t DOCUMENT_BYTES = 30000;
 constexpr int TYPED_CHARACTERS = 200;
-constexpr int PAGE_DOWNS = 20;
+// Few enough page turns that every editor stays inside the text (nano
+// without soft wrap shows one row per paragraph and reaches the end first).
+constexpr int PAGE_DOWNS = 8;
 const char* const GPL = "/usr/share/common-licenses/GPL-3";
 
 // ---- the document ----
@@ -79,6 +81,17 @@ std::string proseDocument() {
         paragraph += line.substr(first, last - first + 1);
     }
     flush();
+    if (out.size() > DOCUMENT_BYTES) out.resize(DOCUMENT_BYTES);
+    return out;
+}
+
+// The licence as it stands (a line feed ends every line), cut to size: the
+// text the peers' published figures were measured on.
+std::string plainDocument() {
+    std::ifstream in(GPL);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::string out = all.str();
     if (out.size() > DOCUMENT_BYTES) out.resize(DOCUMENT_BYTES);
     return out;
 }
@@ -301,7 +314,8 @@ int main(int argc, char** argv) {
     const std::string qln = argc >= 2 ? argv[1] : defaultQln(argv[0]);
 
     const std::string text = proseDocument();
-    if (text.size() < DOCUMENT_BYTES) {
+    const std::string plain = plainDocument();
+    if (text.size() < DOCUMENT_BYTES || plain.size() < DOCUMENT_BYTES) {
         std::fprintf(stderr, "%s gives only %zu bytes\n", GPL, text.size());
         return 1;
     }
@@ -310,37 +324,54 @@ int main(int argc, char** argv) {
     const std::string folder = folderTemplate;
     const std::string home = folder + "/home";
     std::ofstream(folder + "/gpl.txt", std::ios::binary) << text;
+    std::ofstream(folder + "/plain.txt", std::ios::binary) << plain;
 
     // Into a long paragraph two pages down, by the same keys for every editor.
     std::vector<std::string> toMiddle;
     for (int i = 0; i < 2; ++i) toMiddle.push_back("\x1b[6~");
     for (int i = 0; i < 4; ++i) toMiddle.push_back("\x1b[B");
     for (int i = 0; i < 6; ++i) toMiddle.push_back("\x1b[1;5C");
-    std::vector<Editor> editors;
-    {
-        Editor q{"quillon", {qln, "gpl.txt"}, {"\x1b[1;5H"}, {}};
+    auto editorsFor = [&](const std::string& file) {
+        std::vector<Editor> editors;
+        Editor q{"quillon", {qln, file}, {"\x1b[1;5H"}, {}};
         q.toTyping.insert(q.toTyping.end(), toMiddle.begin(), toMiddle.end());
         editors.push_back(q);
-    }
-    if (access("/usr/bin/vim", X_OK) == 0) {
-        Editor v{"vim -u NONE", {"/usr/bin/vim", "-u", "NONE", "-N", "gpl.txt"}, {}, {"\x1b"}};
-        v.toTyping.insert(v.toTyping.end(), toMiddle.begin(), toMiddle.end());
-        v.toTyping.push_back("i");
-        editors.push_back(v);
-    }
-    if (access("/usr/bin/nano", X_OK) == 0) {
-        Editor n{"nano -I", {"/usr/bin/nano", "-I", "gpl.txt"}, {}, {}};
-        n.toTyping.insert(n.toTyping.end(), toMiddle.begin(), toMiddle.end());
-        editors.push_back(n);
-    }
+        if (access("/usr/bin/vim", X_OK) == 0) {
+            Editor v{"vim -u NONE", {"/usr/bin/vim", "-u", "NONE", "-N", file}, {}, {"\x1b"}};
+            v.toTyping.insert(v.toTyping.end(), toMiddle.begin(), toMiddle.end());
+            v.toTyping.push_back("i");
+            editors.push_back(v);
+        }
+        if (access("/usr/bin/nano", X_OK) == 0) {
+            // -S wraps long lines at the screen's edge as Write mode does;
+            // plain nano shows one row of each paragraph.
+            for (const bool wrap : {true, false}) {
+                Editor n{wrap ? "nano -I -S" : "nano -I", {"/usr/bin/nano", "-I", file}, {}, {}};
+                if (wrap) n.command.insert(n.command.begin() + 2, "-S");
+                n.toTyping.insert(n.toTyping.end(), toMiddle.begin(), toMiddle.end());
+                editors.push_back(n);
+            }
+        }
+        return editors;
+    };
 
-    std::printf("Write mode on %zu bytes of GPL-3 prose at 80 x 25 in a pseudo-terminal\n", text.size());
-    std::printf("  %-12s %12s %16s %12s %16s %12s\n", "", "first screen", "bytes/typed char", "ms/char", "bytes/PgDn",
-                "ms/PgDn");
-    for (const Editor& e : editors) {
-        const Figures f = measure(e, home, folder);
-        std::printf("  %-12s %12zu %16.1f %12.2f %16.1f %12.2f\n", e.name, f.firstScreen, f.bytesPerChar, f.msPerChar,
-                    f.bytesPerPage, f.msPerPage);
+    const struct {
+        const char* title;
+        const char* file;
+    } documents[] = {
+        {"the lines of each paragraph joined by spaces", "gpl.txt"},
+        {"as it stands, a line feed after every line", "plain.txt"},
+    };
+    for (const auto& d : documents) {
+        std::printf("Write mode on %zu bytes of GPL-3 (%s) at 80 x 25 in a pseudo-terminal\n", DOCUMENT_BYTES, d.title);
+        std::printf("  %-12s %12s %16s %12s %16s %12s\n", "", "first screen", "bytes/typed char", "ms/char",
+                    "bytes/PgDn", "ms/PgDn");
+        for (const Editor& e : editorsFor(d.file)) {
+            const Figures f = measure(e, home, folder);
+            std::printf("  %-12s %12zu %16.1f %12.2f %16.1f %12.2f\n", e.name, f.firstScreen, f.bytesPerChar,
+                        f.msPerChar, f.bytesPerPage, f.msPerPage);
+        }
+        std::printf("\n");
     }
     std::printf("  (ms: median time from the keystroke to the last byte of its screen update; %d typed\n"
                 "  characters in mid-paragraph, %d PgDn from the top of the text)\n", TYPED_CHARACTERS, PAGE_DOWNS);

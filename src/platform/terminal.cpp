@@ -87,6 +87,72 @@ void writeAll(const char* text, size_t length) {
     }
 }
 
+// One screen update reaches the terminal in one write. The screen library
+// flushes its output at every cursor jump, so a page turn would otherwise go
+// out as a write per row; while an update is drawn, standard output is a
+// pipe that is emptied into the terminal when the update is complete.
+struct UpdateGathering {
+    int readEnd = -1;
+    int writeEnd = -1;
+    int terminal = -1;  // a copy of the terminal's own descriptor
+    bool active = false;
+};
+UpdateGathering gathering;
+constexpr int GATHER_PIPE_BYTES = 1 << 20;  // far more than any one update
+
+void openGathering() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    const int terminal = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    // An update must fit in the pipe whole: the writer is this thread.
+    if (terminal < 0 || fcntl(ends[1], F_SETPIPE_SZ, GATHER_PIPE_BYTES) < GATHER_PIPE_BYTES ||
+        fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0) {
+        close(ends[0]);
+        close(ends[1]);
+        if (terminal >= 0) close(terminal);
+        return;
+    }
+    gathering = UpdateGathering{ends[0], ends[1], terminal, false};
+}
+
+void beginGathering() {
+    if (gathering.writeEnd < 0 || gathering.active) return;
+    if (dup2(gathering.writeEnd, STDOUT_FILENO) < 0) return;
+    gathering.active = true;
+}
+
+// Standard output is the terminal again (safe in a signal handler).
+void stopGathering() {
+    if (!gathering.active) return;
+    dup2(gathering.terminal, STDOUT_FILENO);
+    gathering.active = false;
+}
+
+void endGathering() {
+    if (!gathering.active) return;
+    stopGathering();
+    static char buffer[GATHER_PIPE_BYTES];
+    size_t length = 0;
+    for (;;) {
+        const ssize_t n = read(gathering.readEnd, buffer + length, sizeof buffer - length);
+        if (n > 0) {
+            length += static_cast<size_t>(n);
+            if (length == sizeof buffer) break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;  // empty
+    }
+    writeAll(buffer, length);
+}
+
+struct GatheredUpdate {
+    GatheredUpdate() { beginGathering(); }
+    ~GatheredUpdate() { endGathering(); }
+    GatheredUpdate(const GatheredUpdate&) = delete;
+    GatheredUpdate& operator=(const GatheredUpdate&) = delete;
+};
+
 void writeString(const char* text) {
     if (text) writeAll(text, std::strlen(text));
 }
@@ -123,6 +189,7 @@ void giveBackKeyboardModes() {
 
 // Back to the terminal the user had. Safe to call more than once.
 void restoreNormal() {
+    stopGathering();
     if (!cursesActive) return;
     cursesActive = 0;
     if (!isendwin()) endwin();
@@ -133,6 +200,7 @@ void restoreNormal() {
 
 // The same from inside a signal handler: only write and tcsetattr.
 void restoreEmergency() {
+    stopGathering();
     if (!cursesActive) return;
     cursesActive = 0;
     writeAll(emergencySequence, emergencyLength);
@@ -329,6 +397,15 @@ bool TerminalBackend::rowShown(int wantedRow, int shownRow, const VideoState& v)
     return true;
 }
 
+static uint64_t rowHash(const Cell* cells, uint8_t mode) {
+    uint64_t h = 1469598103934665603ull ^ mode;
+    for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+        h = (h ^ cells[c].character) * 1099511628211ull;
+        h = (h ^ cells[c].attribute) * 1099511628211ull;
+    }
+    return h;
+}
+
 // Cells of a row that differ from the blank a scroll brings in.
 static int rowWeight(const VideoState& v, int row) {
     int n = 0;
@@ -343,25 +420,47 @@ void TerminalBackend::scrollMovedRows(const VideoState& v) {
     const char* region = stringCap("csr");
     const char* address = stringCap("cup");
     if (!region || !address || tigetflag("bce") <= 0) return;  // scrolled-in rows must be blank as we know it
+    // A hash of every row as wanted and as shown: candidate moves are found
+    // by comparing those, and only a matching pair is compared cell by cell.
+    uint64_t wantedHash[SCREEN_ROWS], shownHash[SCREEN_ROWS];
+    bool shownKnown[SCREEN_ROWS];
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        wantedHash[r] = rowHash(v.cells + r * SCREEN_COLUMNS, v.mode);
+        shownKnown[r] = true;
+        Cell cells[SCREEN_COLUMNS];
+        uint8_t mode = v.mode;
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+            const Shown& sh = shown_[r * SCREEN_COLUMNS + c];
+            if (!sh.valid || sh.mode != v.mode) shownKnown[r] = false;
+            cells[c] = sh.cell;
+        }
+        shownHash[r] = shownKnown[r] ? rowHash(cells, mode) : 0;
+    }
+    auto same = [&](int wantedRow, int shownRow) {
+        return shownKnown[shownRow] && wantedHash[wantedRow] == shownHash[shownRow] && rowShown(wantedRow, shownRow, v);
+    };
     bool changed[SCREEN_ROWS];
+    bool anyChanged = false;
     int weight[SCREEN_ROWS];
     for (int r = 0; r < SCREEN_ROWS; ++r) {
-        changed[r] = !rowShown(r, r, v);
+        changed[r] = !same(r, r);
+        anyChanged = anyChanged || changed[r];
         weight[r] = rowWeight(v, r);
     }
+    if (!anyChanged) return;
     ScrollPlan best;
     int bestGain = SCROLL_MIN_GAIN;
     for (int shift = 1 - SCREEN_ROWS; shift < SCREEN_ROWS; ++shift) {
         if (shift == 0) continue;
         int r = 0;
         while (r < SCREEN_ROWS) {
-            if (r + shift < 0 || r + shift >= SCREEN_ROWS || !rowShown(r, r + shift, v)) {
+            if (r + shift < 0 || r + shift >= SCREEN_ROWS || !same(r, r + shift)) {
                 ++r;
                 continue;
             }
             const int first = r;
             int gain = 0;
-            while (r < SCREEN_ROWS && r + shift >= 0 && r + shift < SCREEN_ROWS && rowShown(r, r + shift, v)) {
+            while (r < SCREEN_ROWS && r + shift >= 0 && r + shift < SCREEN_ROWS && same(r, r + shift)) {
                 if (changed[r]) gain += weight[r];
                 ++r;
             }
@@ -408,8 +507,20 @@ void TerminalBackend::scrollMovedRows(const VideoState& v) {
     wsetscrreg(curscr, 0, LINES - 1);
 }
 
-void TerminalBackend::drawCell(int row, int column, Cell cell, uint8_t mode) {
-    const bool mono = mode == VIDEO_MODE_MONO || colourScheme_ == SCHEME_NONE;
+constexpr uint8_t CP437_HORIZONTAL_LINE = 0xC4;
+
+// What a cell looks like to the screen library. Building it takes longer
+// than drawing it, and a screen holds few different cells, so the images
+// are kept in a small cache by cell and mode.
+struct CellImage {
+    uint32_t key = 0;  // character, attribute, mode, scheme; 0 is empty
+    cchar_t image{};
+};
+constexpr size_t CELL_IMAGE_SLOTS = 4096;
+CellImage cellImages[CELL_IMAGE_SLOTS];
+
+cchar_t buildCellImage(Cell cell, uint8_t mode, int scheme) {
+    const bool mono = mode == VIDEO_MODE_MONO || scheme == SCHEME_NONE;
     const CellStyle style = cellStyle(cell.attribute, mono);
     attr_t attrs = A_NORMAL;
     short pair = 0;
@@ -417,7 +528,7 @@ void TerminalBackend::drawCell(int row, int column, Cell cell, uint8_t mode) {
         if (style.inverse) attrs |= A_REVERSE;
         if (style.underline) attrs |= A_UNDERLINE;
         if (style.bright) attrs |= A_BOLD;
-    } else if (colourScheme_ == SCHEME_SIXTEEN) {
+    } else if (scheme == SCHEME_SIXTEEN) {
         // White on black is pair 0 itself: the screen library resets to pair
         // 0 after every update, so any other pair for the commonest cells
         // would cost a colour change before and a reset after each update.
@@ -428,14 +539,31 @@ void TerminalBackend::drawCell(int row, int column, Cell cell, uint8_t mode) {
         if (style.bright) attrs |= A_BOLD;
     }
     const uint8_t c = style.invisible ? 0x20 : cell.character;
-    if (glyphEncodable[c]) {
-        const wchar_t text[2] = {glyph[c], 0};
-        cchar_t cc;
-        setcchar(&cc, text, attrs, pair, nullptr);
-        mvadd_wch(row, column, &cc);
-    } else {
-        mvaddch(row, column, glyphFallback[c] | attrs | COLOR_PAIR(pair));
+    wchar_t text[2] = {glyph[c], 0};
+    chtype narrow = 0;
+    if (c == CP437_HORIZONTAL_LINE) {
+        // The same glyph as U+2500, by the terminal's own line-drawing set
+        // where the screen library finds one that works: a frame's long runs
+        // are then sent as one repeated byte instead of three bytes a cell.
+        narrow = ACS_HLINE;
+    } else if (!glyphEncodable[c]) {
+        narrow = glyphFallback[c];
     }
+    if (narrow != 0) {
+        text[0] = static_cast<wchar_t>(narrow & A_CHARTEXT);
+        attrs |= narrow & A_ALTCHARSET;
+    }
+    cchar_t image{};
+    setcchar(&image, text, attrs, pair, nullptr);
+    return image;
+}
+
+const cchar_t& cellImage(Cell cell, uint8_t mode, int scheme) {
+    const uint32_t key = 1u << 31 | static_cast<uint32_t>(scheme & 0x7F) << 24 | static_cast<uint32_t>(mode) << 16 |
+                         static_cast<uint32_t>(cell.attribute) << 8 | cell.character;
+    CellImage& slot = cellImages[(key * 2654435761u) >> 20 & (CELL_IMAGE_SLOTS - 1)];
+    if (slot.key != key) slot = CellImage{key, buildCellImage(cell, mode, scheme)};
+    return slot.image;
 }
 
 void TerminalBackend::showCursor() {
@@ -468,6 +596,7 @@ void TerminalBackend::refreshScreen() {
     handleEvents();
     if (!cursesActive) return;
     lastRefreshMs_ = monotonicMs();
+    const GatheredUpdate gathered;
     if (terminalTooSmall()) {
         if (noticeShown_) return;
         redrawAll();
@@ -482,13 +611,38 @@ void TerminalBackend::refreshScreen() {
     }
     if (noticeShown_) redrawAll();
     const VideoState& v = videoState();
-    scrollMovedRows(v);
-    for (int i = 0; i < SCREEN_CELLS; ++i) {
-        Shown& s = shown_[i];
-        const Cell c = v.cells[i];
-        if (s.valid && s.mode == v.mode && s.cell.character == c.character && s.cell.attribute == c.attribute) continue;
-        drawCell(i / SCREEN_COLUMNS, i % SCREEN_COLUMNS, c, v.mode);
-        s = Shown{c, v.mode, true};
+    // Most calls come while the program waits for a key with nothing new on
+    // the screen: those only place the cursor.
+    int firstChange = 0;
+    while (firstChange < SCREEN_CELLS) {
+        const Shown& s = shown_[firstChange];
+        const Cell c = v.cells[firstChange];
+        if (!s.valid || s.mode != v.mode || s.cell.character != c.character || s.cell.attribute != c.attribute) break;
+        ++firstChange;
+    }
+    if (firstChange < SCREEN_CELLS) scrollMovedRows(v);
+    // Each run of changed cells in a row goes to the screen library at once.
+    cchar_t run[SCREEN_COLUMNS];
+    for (int row = firstChange / SCREEN_COLUMNS; row < SCREEN_ROWS; ++row) {
+        int runStart = -1, runLength = 0;
+        for (int column = 0; column <= SCREEN_COLUMNS; ++column) {
+            bool changed = false;
+            if (column < SCREEN_COLUMNS) {
+                Shown& s = shown_[row * SCREEN_COLUMNS + column];
+                const Cell c = v.cells[row * SCREEN_COLUMNS + column];
+                changed = !s.valid || s.mode != v.mode || s.cell.character != c.character ||
+                          s.cell.attribute != c.attribute;
+                if (changed) {
+                    if (runLength == 0) runStart = column;
+                    run[runLength++] = cellImage(c, v.mode, colourScheme_);
+                    s = Shown{c, v.mode, true};
+                }
+            }
+            if (!changed && runLength > 0) {
+                mvadd_wchnstr(row, runStart, run, runLength);
+                runLength = 0;
+            }
+        }
     }
     showCursor();
 }
@@ -629,6 +783,7 @@ Backend* createTerminalBackend(std::string& error) {
     }
     set_term(screen);
     cursesActive = 1;
+    openGathering();
     raw();
     noecho();
     nonl();

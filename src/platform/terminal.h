@@ -91,7 +91,6 @@ private:
     };
     void handleEvents();
     void readInput(int timeoutMs);
-    void drawCell(int row, int column, Cell cell, uint8_t mode);
     void showCursor();
     bool rowShown(int wantedRow, int shownRow, const VideoState& v) const;
     void scrollMovedRows(const VideoState& v);

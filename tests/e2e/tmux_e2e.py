@@ -59,6 +59,12 @@ def default_term():
     return "xterm-256color"
 
 
+# The VT100 line-drawing set, as the terminal shows it.
+LINE_DRAWING = dict(zip("jklmnqtuvwx`afg~a0", "\u2518\u2510\u250c\u2514\u253c\u2500\u251c\u2524\u2534\u252c\u2502\u25c6\u2592\u00b0\u00b1\u00b7\u2592\u2588"))
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+ESCAPE = re.compile(r"\x1b(\[[0-9;:?]*[ -/]*[@-~]|[()][0-9A-B]|[=>])")
+
+
 class Tmux:
     """One private tmux server with one session, in its own directory."""
 
@@ -103,8 +109,24 @@ class Tmux:
         self.run("resize-window", "-t", "t", "-x", str(width), "-y", str(height))
 
     def lines(self, colours=False):
-        args = ["capture-pane", "-t", "t", "-p", "-N"] + (["-e"] if colours else [])
-        return self.run(*args).split("\n")
+        """The screen as the user sees it: cells drawn with the terminal's
+        line-drawing set come back as the glyphs they show. With colours,
+        the SGR sequences stay in (see styled_screen)."""
+        captured = self.run("capture-pane", "-t", "t", "-p", "-N", "-e").split("\n")
+        shown = []
+        drawing = False  # tmux marks line-drawing cells with SO ... SI, across lines too
+        for line in captured:
+            out = []
+            for ch in line:
+                if ch == "\x0e":
+                    drawing = True
+                elif ch == "\x0f":
+                    drawing = False
+                else:
+                    out.append(LINE_DRAWING.get(ch, ch) if drawing else ch)
+            text = "".join(out)
+            shown.append(text if colours else ESCAPE.sub("", text))
+        return shown
 
     def cursor(self):
         x, y, shown = self.run("display-message", "-t", "t", "-p",
@@ -163,7 +185,6 @@ def process_gone(pid):
     return not os.path.exists("/proc/%d" % pid)
 
 
-SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 
 
 def styled_screen(lines):
