@@ -133,8 +133,10 @@ bool escapeWaiting() {
 }
 
 // Replaces the occurrence at the cursor; afterwards the cursor stands on the
-// last replaced byte, so the search goes on after the replacement.
-void replaceAtCursor(bool redraw) {
+// last replaced byte, so the search goes on after the replacement. Returns
+// the replacement's start with its place as the text now stands: the run
+// measures the next occurrence from it and goes back to it at the end.
+KnownPlace replaceAtCursor(bool redraw) {
     const uint16_t b = doc.cursor;
     const uint16_t m = fs.searchLength, r = fs.replaceLength;
     textSaved = false;
@@ -150,6 +152,7 @@ void replaceAtCursor(bool redraw) {
     // Nothing before b changed, so its place holds for the re-break.
     const uint16_t from = rebreakAroundCursor();
     const ScreenPlace fromPlace = cursorPlace();
+    const KnownPlace start{b, placeFrom(from, fromPlace, b), layout.scrollTop};
     const uint16_t last = static_cast<uint16_t>(b + r - 1);
     doc.cursor = last;
     if (redraw) {
@@ -158,9 +161,10 @@ void replaceAtCursor(bool redraw) {
         layout.drawFrom = from;
         layout.cursorTarget = last;
         drawText();
-        if (layout.cursorPassed) return;
+        if (layout.cursorPassed) return start;
     }
     setCursorPlace(placeFrom(from, fromPlace, last));
+    return start;
 }
 
 void replaceLoop() {
@@ -193,8 +197,7 @@ void replaceLoop() {
             }
         }
         if (escapeWaiting()) return;
-        replaceAtCursor(!everywhere);
-        fs.reference = cursorKnownPlace();
+        fs.reference = replaceAtCursor(!everywhere);
         ++fs.replacedCount;
         from = doc.cursor;
     }
