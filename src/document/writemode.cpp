@@ -527,8 +527,10 @@ Next cursorKeyWhileTyping(uint8_t index) {
     const bool textMove = index == CURSOR_LEFT || index == CURSOR_RIGHT || index == CURSOR_WORD_LEFT ||
                           index == CURSOR_WORD_RIGHT || index == CURSOR_DOCUMENT_START;
     if (textMove) {
+        // The move keeps the window in step as it does while browsing (a row
+        // just off the window scrolls by one); the layout catches up after.
         const uint16_t before = doc.cursor;
-        moveCursorPlain(index);
+        moveCursor(index);
         catchUpLayout(before);
         if (layout.cursorRow > TEXT_BOTTOM_ROW) {
             (void)keepCursorVisible(CURSOR_HOME_ROW);
