@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "document/buffer.h"
+#include "platform/dosfiles.h"
+#include "screen/output.h"
 #include "screen/scripts.h"
 #include "settings/settings.h"
 #include "platform/headless.h"
@@ -164,6 +166,45 @@ TEST_F(StartUp, DosOlderThanTwoIsRefusedWithItsMessage) {
     resetKeyboard();
     resetStartup();
     EXPECT_TRUE(start(""));
+}
+
+TEST_F(StartUp, QuitYesLeavesAGreyScreenABlackBorderAndTheStartDirectory) {
+    ASSERT_TRUE(start(""));
+    const uint8_t startDrive = host::currentDrive();
+    char startDirectory[68] = {};
+    ASSERT_EQ(host::getCurrentDirectory(0, startDirectory, sizeof startDirectory), host::DOS_OK);
+    ASSERT_NE(startDirectory[0], '\0') << "the start directory is the home folder, not the root";
+    // Running in colour with a block cursor, C: moved to its root and the
+    // documents drive current.
+    settings.monitorType = Choice::MONITOR_COLOUR;
+    settings.cursorShape = Choice::CURSOR_BLOCK;
+    setVideoMode();
+    initScreen();
+    computeCursorShapes();
+    ASSERT_EQ(host::borderColour(), COLOUR_BORDER);
+    ASSERT_EQ(host::changeDirectory("\\"), host::DOS_OK);
+    ASSERT_TRUE(host::selectDrive(0));
+    backend_.pushKey(host::KeyStroke{'Y', 0x15});
+    try {
+        quitProgram();
+        ADD_FAILURE() << "Yes at the Quit question did not end the program";
+    } catch (const host::ProgramEnded& e) {
+        EXPECT_EQ(e.status, 0);
+    }
+    EXPECT_EQ(host::borderColour(), 0);
+    for (int i = 0; i < host::SCREEN_CELLS; ++i) {
+        const host::Cell c = host::videoMemory()[i];
+        ASSERT_TRUE(c.character == ' ' && c.attribute == 0x07) << "cell " << i;
+    }
+    EXPECT_EQ(host::cursorShape(), COLOUR_CURSOR_UNDERLINE);
+    int row = -1, column = -1;
+    host::cursorPosition(row, column);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(host::currentDrive(), startDrive);
+    char directory[68] = {};
+    ASSERT_EQ(host::getCurrentDirectory(0, directory, sizeof directory), host::DOS_OK);
+    EXPECT_STREQ(directory, startDirectory);
 }
 
 }  // namespace
