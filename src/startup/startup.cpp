@@ -37,9 +37,15 @@ constexpr uint8_t MODEL_AT = 0xFC;
 // even the small document does not fit and start-up refuses to run.
 constexpr unsigned PROGRAM_SIZE_KB = 64;
 
+// How the program ends: Quit, or a start-up refusal. A refusal leaves its
+// message on the screen and ends with a failing status, so that a shell or
+// a script that started the program sees that it did not run.
+enum class Ending : uint8_t { QUIT, REFUSED };
+constexpr int REFUSED_STATUS = 1;
+
 }  // namespace
 
-[[noreturn]] static void cleanUpAndEnd(bool screenCleared);
+[[noreturn]] static void cleanUpAndEnd(Ending ending);
 
 void resetStartup() {
     systemInfo = SystemInfo{};
@@ -117,7 +123,7 @@ void startUp(const std::string& commandTail) {
     if (systemInfo.dosMajorVersion < 2) {
         showScriptAt(DOS_VERSION_MESSAGE, 0, 0);
         beep();
-        cleanUpAndEnd(false);
+        cleanUpAndEnd(Ending::REFUSED);
     }
     // The document memory: the large buffer on machines with more than
     // 128 KB. It has to fit above the program; a smaller one is not tried.
@@ -126,7 +132,7 @@ void startUp(const std::string& commandTail) {
     if (PROGRAM_SIZE_KB * 1024u + capacity > memoryKB * 1024u) {
         showScriptAt(NOT_ENOUGH_MEMORY_MESSAGE, 0, 0);
         beep();
-        cleanUpAndEnd(false);
+        cleanUpAndEnd(Ending::REFUSED);
     }
     resetBufferRecords(capacity);
     computeCursorShapes();
@@ -181,10 +187,10 @@ void runMainLoop() {
     }
 }
 
-// The end of every run that started up: the screen cleared in light grey,
-// the start drive and directory back, an underline cursor on row 1.
-[[noreturn]] static void cleanUpAndEnd(bool screenCleared) {
-    if (screenCleared) {
+// The end of every run: after Quit the screen cleared in light grey and
+// the start drive and directory back; always an underline cursor on row 1.
+[[noreturn]] static void cleanUpAndEnd(Ending ending) {
+    if (ending == Ending::QUIT) {
         if (screenState.screenType == COLOUR) host::setBorderColour(0);
         screenState.currentAttribute = 0x07;
         clearScreen();
@@ -194,7 +200,7 @@ void runMainLoop() {
     computeCursorShapes();
     showCursor();
     placeCursorAt(1, 0);
-    host::endProgram(0);
+    host::endProgram(ending == Ending::REFUSED ? REFUSED_STATUS : 0);
 }
 
 void quitProgram() {
@@ -203,7 +209,7 @@ void quitProgram() {
     showMessage(warn ? DisplayScript(QUIT_UNSAVED_QUESTION) : QUIT_QUESTION);
     switch (askYesNo()) {
         case YesNoAnswer::YES:
-            cleanUpAndEnd(true);
+            cleanUpAndEnd(Ending::QUIT);
         case YesNoAnswer::NO:
             menuState.returnToWriteMode = true;
             return;
