@@ -39,7 +39,7 @@ inline constexpr auto NO_PAGE_NUMBERS_MESSAGE =
     scriptBytes(PH_NO, PH_PAGE, PH_NUMBER, PH_SUFFIX_S, PH_WILL, PH_BE, PH_PRINT, PH_SUFFIX_ED, PH_PERIOD_MARK_END);
 inline constexpr auto MARGIN_TOO_SMALL_MESSAGE =
     scriptBytes(PH_MARGIN, OP_LITERAL, "TOO SMALL ", OP_TOKEN, PH_FOR, PH_LINE, PH_NUMBER, PH_SUFFIX_S, OP_LITERAL,
-                "(6 MINIMUM).", OP_MARK, OP_CLEAR_EOL, OP_END);
+                "(6 MINIMUM). ", OP_MARK, OP_CLEAR_EOL, OP_END);
 inline constexpr auto NUMBER_LINES_QUESTION = scriptBytes(PH_NUMBER, PH_THE, PH_LINES, PH_YES_NO_MARK_END);
 inline constexpr auto HEADER_PROMPT = scriptBytes(PH_TYPE, PH_THE, PH_HEADER, PH_COMMA, PH_THEN_PRESS, PH_ENTER_KEY,
                                                   PH_COLON, OP_MARK, OP_CLEAR_EOL, OP_END);
