@@ -247,21 +247,15 @@ bool isSwitch(const std::string& arg) { return arg.size() == 2 && arg[0] == '/';
 
 }  // namespace
 
-int runQuillon(int argc, char** argv) {
-    // The arguments become a DOS command tail. A file argument with a folder
-    // part makes that folder drive A and passes only the name, as its 8.3
-    // name (an alias for a long one, or the name a new file would get).
-    std::string driveA;
+std::string commandTailFor(int argc, const char* const* argv, std::string& driveA) {
+    // DOS opens a document only when its name is the first word of the tail,
+    // so the file argument goes first whatever its place among the switches.
+    int fileAt = 0;
+    for (int i = 1; i < argc && fileAt == 0; ++i)
+        if (!isSwitch(argv[i])) fileAt = i;
     std::string tail;
-    bool haveFile = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (isSwitch(arg) || haveFile) {
-            tail += ' ';
-            tail += arg;
-            continue;
-        }
-        haveFile = true;
+    if (fileAt != 0) {
+        const std::string arg = argv[fileAt];
         std::string folder, name = arg;
         const size_t slash = arg.find_last_of('/');
         if (slash != std::string::npos) {
@@ -273,6 +267,18 @@ int runQuillon(int argc, char** argv) {
         tail += ' ';
         tail += host::shortNameFor(lookIn, name);
     }
+    for (int i = 1; i < argc; ++i) {
+        if (i == fileAt) continue;
+        tail += ' ';
+        tail += argv[i];
+    }
+    return tail;
+}
+
+int runQuillon(int argc, char** argv) {
+    // The arguments become a DOS command tail.
+    std::string driveA;
+    const std::string tail = commandTailFor(argc, argv, driveA);
 
     std::string error;
     if (!prepareHost(driveA, error)) {

@@ -33,6 +33,13 @@ void quitProgram();
 // False, with the reason, when the home folder cannot be used.
 [[nodiscard]] bool prepareHost(const std::string& driveA, std::string& error);
 
+// The DOS command tail for the program's arguments: the file argument first
+// (as its 8.3 name, a long one's alias or the name a new file would get),
+// then the switches and any other arguments in their order, so that a file
+// opens wherever it stands among the switches. A file argument with a
+// folder part makes that folder drive A (in driveA) unless QLN_DRIVE_A is set.
+std::string commandTailFor(int argc, const char* const* argv, std::string& driveA);
+
 // The program's entry: chooses the backend, starts up, runs the main loop.
 int runQuillon(int argc, char** argv);
 

@@ -207,4 +207,41 @@ TEST_F(StartUp, QuitYesLeavesAGreyScreenABlackBorderAndTheStartDirectory) {
     EXPECT_STREQ(directory, startDirectory);
 }
 
+TEST_F(StartUp, TheFileArgumentLeadsTheTailWhereverItStandsAmongTheSwitches) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* tail;
+    } cases[] = {
+        {{"qln"}, ""},
+        {{"qln", "letter.txt"}, " LETTER.TXT"},
+        {{"qln", "/P", "letter.txt"}, " LETTER.TXT /P"},
+        {{"qln", "/!", "/p", "letter.txt"}, " LETTER.TXT /! /p"},
+        {{"qln", "letter.txt", "/!"}, " LETTER.TXT /!"},
+        {{"qln", "/P"}, " /P"},
+    };
+    for (const Case& c : cases) {
+        std::string driveA;
+        EXPECT_EQ(commandTailFor(static_cast<int>(c.args.size()), c.args.data(), driveA), c.tail) << c.tail;
+        EXPECT_EQ(driveA, "") << c.tail;
+    }
+    // Such a tail opens the document and sets the switch.
+    std::string driveA;
+    const char* args[] = {"qln", "/P", "letter.txt"};
+    ASSERT_TRUE(start(commandTailFor(3, args, driveA)));
+    EXPECT_EQ(queued(), openKeys("LETTER.TXT"));
+    EXPECT_TRUE(ignorePrinterStatus);
+}
+
+TEST_F(StartUp, AFileArgumentsFolderBecomesDriveAUnlessDriveAIsSet) {
+    const std::string folder = (root_ / "a").string();
+    const std::string file = folder + "/notes.txt";
+    const char* args[] = {"qln", file.c_str()};
+    std::string driveA;
+    EXPECT_EQ(commandTailFor(2, args, driveA), " NOTES.TXT");
+    EXPECT_EQ(driveA, "");
+    unsetenv("QLN_DRIVE_A");
+    EXPECT_EQ(commandTailFor(2, args, driveA), " NOTES.TXT");
+    EXPECT_EQ(driveA, folder);
+}
+
 }  // namespace
