@@ -60,8 +60,9 @@ void resetStartup() {
 static void queueOpenDocument(const std::string& tail) {
     // The first word after the blank: its name part (up to 8 characters) and
     // extension (up to 3), as DOS parses the first file-name field. A drive
-    // in front of it is not used.
-    size_t pos = 1;
+    // in front of it is not used. Like DOS, skip the blanks before it.
+    size_t pos = tail.find_first_not_of(" \t", 1);
+    if (pos == std::string::npos) pos = tail.size();
     size_t end = tail.find_first_of(" \t/", pos);
     if (end == std::string::npos) end = tail.size();
     std::string word = tail.substr(pos, end - pos);

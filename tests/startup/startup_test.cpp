@@ -84,6 +84,9 @@ TEST_F(StartUp, OnlyTheNameAndExtensionOfTheFirstWordAreUsed) {
         {" VERYLONGNAME.TEXT", "VERYLONG.TEX"},
         {" NOTE.TXT OTHER.TXT", "NOTE.TXT"},
         {" MEMO /P", "MEMO"},
+        // DOS skips the blanks before the first name.
+        {"   LETTER.TXT", "LETTER.TXT"},
+        {" \tNOTE", "NOTE"},
     };
     for (const Case& c : cases) {
         resetKeyboard();
