@@ -337,6 +337,13 @@ uint16_t takeInLoadedText(uint16_t at, uint16_t count) {
     return kept;
 }
 
+namespace {
+
+// Where a file that is to replace the text is read before the text goes.
+uint8_t replacementText[DOC_CAPACITY_LARGE];
+
+}  // namespace
+
 void retrieveDocument() {
     for (;;) {
         showScriptAtTop(RETRIEVE_TITLE);
@@ -378,23 +385,27 @@ void retrieveDocument() {
                 return;
             }
         }
-        // The text is about to change: what Erase or Move kept for putting
-        // back no longer fits it.
-        forgetUneraseAndUnmove();
-        if (!insertMode) {
-            resetDocument();
-            layout.scrollTop = 0;
+        // A file that replaces the text is read aside first: the text in
+        // memory goes only once the file is in, so a file that cannot be
+        // read leaves the user's text as it was. One inserted is read
+        // straight into room at the cursor.
+        bool loaded = false;
+        if (insertMode) {
+            const uint16_t at = doc.cursor;
+            const uint16_t oldEnd = doc.textEnd;
+            openRoom(at, oldEnd, fileSize);
+            doc.textEnd = static_cast<uint16_t>(oldEnd + fileSize);
+            loaded = openFile(enteredName.text) && readBlock(currentHandle, fileSize, &doc.bytes[at]);
+            if (!loaded) {
+                closeRoom(static_cast<uint16_t>(at + fileSize), doc.textEnd, fileSize);
+                doc.textEnd = oldEnd;
+            }
+        } else {
+            loaded = fileSize <= sizeof replacementText && openFile(enteredName.text) &&
+                     readBlock(currentHandle, fileSize, replacementText);
         }
-        const uint16_t at = doc.cursor;
-        const uint16_t oldEnd = doc.textEnd;
-        openRoom(at, oldEnd, fileSize);
-        doc.textEnd = static_cast<uint16_t>(oldEnd + fileSize);
-        const bool loaded = openFile(enteredName.text) && readBlock(currentHandle, fileSize, &doc.bytes[at]);
         (void)closeFile();
         if (!loaded) {
-            // Nothing of the file is kept; a replaced text stays empty.
-            closeRoom(static_cast<uint16_t>(at + fileSize), doc.textEnd, fileSize);
-            doc.textEnd = oldEnd;
             relayOutAndRedraw();
             (void)showError(DISK_ERROR);
             if (lastKey == KEY_ESC) {
@@ -403,6 +414,17 @@ void retrieveDocument() {
             }
             continue;
         }
+        // The text changes now: what Erase or Move kept for putting back no
+        // longer fits it.
+        forgetUneraseAndUnmove();
+        if (!insertMode) {
+            resetDocument();
+            layout.scrollTop = 0;
+            openRoom(doc.cursor, doc.textEnd, fileSize);
+            std::memcpy(&doc.bytes[doc.cursor], replacementText, fileSize);
+            doc.textEnd = static_cast<uint16_t>(doc.textEnd + fileSize);
+        }
+        const uint16_t at = doc.cursor;
         bytesKept = takeInLoadedText(at, fileSize);
         textSaved = false;
         if (!insertMode) {

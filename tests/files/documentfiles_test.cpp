@@ -103,7 +103,10 @@ TEST_F(RetrieveFiles, TheLargestFileThatFitsIsTakenAndOneByteMoreRefused) {
     }
 }
 
-TEST_F(RetrieveFiles, AFileThatCannotBeReadLeavesNothingAndTheFunctionStartsAgain) {
+// A file that cannot be read never costs the text in memory, not even when
+// it was to replace it: an earlier version emptied the document before the
+// read and left it empty when the read failed.
+TEST_F(RetrieveFiles, AFileThatCannotBeReadLeavesTheTextAndTheFunctionStartsAgain) {
     writeHostFile(docs / "locked.txt", "secret\r");
     fs::permissions(docs / "locked.txt", fs::perms::none);
     struct ReadCase {
@@ -112,7 +115,7 @@ TEST_F(RetrieveFiles, AFileThatCannotBeReadLeavesNothingAndTheFunctionStartsAgai
         const char* textAfter;  // what stays in memory
     };
     const ReadCase cases[] = {
-        {"replacing: the text is gone", "YNLOCKED.TXT<Enter><snap><Enter><snap><Esc>", ""},
+        {"replacing: the text is as it was", "YNLOCKED.TXT<Enter><snap><Enter><snap><Esc>", "Old text\r"},
         {"inserting: the text is as it was", "NNLOCKED.TXT<Enter><snap><Enter><snap><Esc>", "Old text\r"},
     };
     for (const ReadCase& c : cases) {
@@ -129,7 +132,7 @@ TEST_F(RetrieveFiles, AFileThatCannotBeReadLeavesNothingAndTheFunctionStartsAgai
             int wrong = 0;
             if (documentText() != c.textAfter || !invariantsHold()) wrong |= 1;
             if (shots.size() != 2 || shots[0].rowText(PROMPT_ROW).find("DISK ERROR") == std::string::npos) wrong |= 2;
-            // Started again: the title, then (the text now empty or kept) the next question.
+            // Started again: the title, then the replace question once more.
             if (shots.size() == 2 && shots[1].rowText(0).find("RETRIEVE") == std::string::npos) wrong |= 4;
             if (backend.keysLeft() != 0) wrong |= 8;
             return wrong;
