@@ -3,6 +3,7 @@
 #include "menu/prompts.h"
 #include "platform/host.h"
 #include "platform/pckeys.h"
+#include "speller/dialog.h"
 #include "speller/speller_scripts.h"
 
 SpellerColours spellerColours;
@@ -19,12 +20,6 @@ void putCell(int row, int column, uint8_t character, uint8_t attribute) {
         return;
     }
     host::videoMemory()[row * host::SCREEN_COLUMNS + column] = host::Cell{character, attribute};
-}
-
-void clearRow(int row, uint8_t attribute) {
-    for (int column = 0; column < host::SCREEN_COLUMNS; ++column) {
-        putCell(row, column, ' ', attribute);
-    }
 }
 
 }  // namespace
@@ -65,9 +60,9 @@ void showBoxText(const uint8_t* text, size_t size, int row, int column, uint8_t 
 }
 
 bool reportCannotFindDictionary() {
-    for (int row = 0; row <= 2; ++row) {
-        clearRow(row, spellerColours.normal);
-    }
+    // Cleared as for any of the speller's messages: a document check keeps
+    // its title on row 0.
+    clearPromptRows();
     showBoxText(CANNOT_FIND_DICTIONARY_TEXT, sizeof CANNOT_FIND_DICTIONARY_TEXT, 1, 0, spellerColours.normal);
     host::soundBell();
     return waitEnterOrEsc() == KEY_ESC;

@@ -4,6 +4,7 @@
 // covers at once in the whole program.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,16 @@ protected:
         TempDrives::SetUp();
         for (int i = 0; i < host::SCREEN_CELLS; ++i) host::videoMemory()[i] = host::Cell{' ', 0x07};
 
+        writeDictionary();
+        ASSERT_EQ(initialiseSpeller(), 0);
+    }
+    void writeDictionary() {
         const std::vector<std::string> words = {"CAT", "DOG", "MAT", "SAT"};
         std::vector<uint8_t> file;
         DictionaryStatistics statistics;
         std::string error;
         ASSERT_TRUE(encodeDictionary(words, file, statistics, error)) << error;
         writeHostFile(driveC / "dict.qln", std::string(file.begin(), file.end()));
-        ASSERT_EQ(initialiseSpeller(), 0);
     }
     void TearDown() override {
         closeSpellerFiles();
@@ -129,6 +133,35 @@ TEST_F(SpellerRunTest, TheFinishedMessageWaitsForEnterOrEsc) {
         EXPECT_EQ(trimmed(row(2)), "PRESS \x11\xC4\xD9 TO CONTINUE.");
     }
     EXPECT_EQ(backend.bells(), 2u);  // the x each time
+}
+
+TEST_F(SpellerRunTest, ALostDictionaryIsReportedUnderTheTitleOfADocumentCheck) {
+    // A document check keeps its title on row 0 for all its messages; from
+    // Write mode the message takes the three rows.
+    struct Case {
+        SpellerMode mode;
+        const char* rowZero;
+    };
+    const Case cases[] = {
+        {CHECK_DOCUMENT, " SPELL CHECK"},
+        {CHECK_WORD, ""},
+    };
+    loadText("cat sat");
+    for (const Case& c : cases) {
+        ASSERT_EQ(initialiseSpeller(), 0);
+        for (int column = 0; column < 12; ++column)
+            host::videoMemory()[column] = host::Cell{static_cast<uint8_t>(" SPELL CHECK"[column]), 0x07};
+        std::filesystem::remove(driveC / "dict.qln");
+        markFilesForReopen(ReopenKind::AFTER_DOS_SHELL);
+        saveView();
+        keys("<Esc>");
+        const SpellerOutcome out = runSpeller(c.mode, 1);
+        EXPECT_EQ(out.result, SpellerResult::CANCELLED);
+        EXPECT_EQ(trimmed(row(0)), c.rowZero);
+        EXPECT_EQ(trimmed(row(1)), "");
+        EXPECT_EQ(trimmed(row(2)), "CANNOT FIND DICTIONARY. PRESS \x11\xC4\xD9 TO CONTINUE.");
+        writeDictionary();
+    }
 }
 
 }  // namespace
