@@ -1,5 +1,6 @@
 #include "files/filemanagement.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "files/documentfiles.h"
@@ -76,6 +77,9 @@ void eraseFileCommand() {
         if (!goToDocumentDirectory()) {
             again = tryAgainAfter(DISK_ERROR);
         } else if (deleteFile(enteredName.text)) {
+            // The text came from this file: it is now on no disk, and Quit
+            // must say so.
+            if (documentHasName && std::strcmp(enteredName.text, currentDocumentName.text) == 0) textSaved = false;
             showDone(FILE_ERASED_MESSAGE);
         } else {
             again = tryAgainAfter(fileErrorMessage(fileError));
