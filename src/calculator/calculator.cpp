@@ -259,6 +259,9 @@ void queueResult(const DisplayText& text) {
     std::memcpy(keyQueue.bytes, result, length);
     keyQueue.readIndex = 0;
     keyQueue.writeIndex = uint8_t(length);
+    // The rest of a function-key text that opened the calculator went with
+    // the queue, its end bracket too: nothing is being played any more.
+    macroPlaying = false;
 }
 
 void endWithEnter() {
