@@ -126,7 +126,10 @@ void uneraseCommand() {
     layout.scrollTop = stretchState.erasedViewTop;
     doc.cursor = at;
     locateCursor(at);
-    const uint16_t from = rebreakAroundStretch(tracked.stretchStart, tracked.stretchEnd);
+    // To the end of the paragraph holding the byte after the stretch: when
+    // the stretch ends with a paragraph end, the text after it starts a
+    // paragraph of its own again and is wrapped afresh.
+    const uint16_t from = rebreakAroundChange(tracked.stretchStart, tracked.stretchEnd);
     setCursorPlace(placeFrom(from, cursorPlace(), doc.cursor));
     (void)stretchHasMarks(tracked.stretchStart, tracked.stretchEnd);
     repairAndRelocate(RepairHow::DELETE);

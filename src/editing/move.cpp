@@ -85,14 +85,17 @@ bool clearSeams(uint16_t* seams, uint8_t seamCount, uint16_t* extra) {
 }
 
 // After the stretch moved to stretchAt: the lines around it and around the
-// seam it left are re-broken, the one nearer the document start first.
+// seam it left are re-broken, the one nearer the document start first. The
+// re-break around the stretch runs to the end of the paragraph holding the
+// byte after it: a stretch that ends with a paragraph end makes the text
+// after it a paragraph of its own, whose lines all start afresh.
 void rebreakBothPlaces(const KnownPlace& mark, uint16_t stretchAt, uint16_t n, uint16_t leftSeam) {
-    const uint16_t stretchLast = static_cast<uint16_t>(stretchAt + n - 1);
+    const uint16_t stretchEnd = static_cast<uint16_t>(stretchAt + n);
     if (leftSeam < stretchAt) {
         rebreakFrom(mark, leftSeam, leftSeam);
-        rebreakFrom(mark, stretchAt, stretchLast);
+        rebreakFrom(mark, stretchAt, stretchEnd);
     } else {
-        rebreakFrom(mark, stretchAt, stretchLast);
+        rebreakFrom(mark, stretchAt, stretchEnd);
         rebreakFrom(mark, leftSeam, leftSeam);
     }
 }
@@ -136,7 +139,7 @@ void insertCopy(uint16_t dest, uint16_t n, const KnownPlace& mark) {
     doc.textEnd = static_cast<uint16_t>(doc.textEnd + n);
     copyBytes(std::span<const uint8_t>(eraseBuffer.bytes, n), documentSpan(dest, n), n);
     setStretch(dest, n);
-    rebreakFrom(mark, dest, static_cast<uint16_t>(dest + n - 1));
+    rebreakFrom(mark, dest, static_cast<uint16_t>(dest + n));
     uint16_t seams[2] = {dest, static_cast<uint16_t>(dest + n)};
     if (clearSeams(seams, 2, nullptr)) {
         for (uint16_t seam : seams) rebreakFrom(mark, seam, seam);
