@@ -239,6 +239,15 @@ bool prepareHost(const std::string& driveA, std::string& error) {
         error = "Quillon cannot use its home folder " + home;
         return false;
     }
+    // The program comes back to its start directory by its DOS path, so the
+    // home folder must have one: with none it would look for its own files
+    // in the root of drive C.
+    char dosPath[sizeof systemInfo.savedDirectory - 1];
+    if (host::getCurrentDirectory(0, dosPath, sizeof dosPath) != host::DOS_OK) {
+        error = "Quillon cannot use its home folder " + home +
+                ": its path is too long for a DOS path, or a folder above it cannot be read (set QLN_HOME to another folder)";
+        return false;
+    }
     return true;
 }
 

@@ -247,4 +247,18 @@ TEST_F(StartUp, AFileArgumentsFolderBecomesDriveAUnlessDriveAIsSet) {
     EXPECT_EQ(driveA, folder);
 }
 
+TEST_F(StartUp, AHomeFolderTooDeepForADosPathIsRefusedAtOnce) {
+    // Deeper than DOS's 63-character directory path: the program could not
+    // come back to it, and would look for its files in C:'s root instead.
+    fs::path deep = root_ / "home2";
+    for (int i = 0; i < 8; ++i) deep /= "abcdefgh";
+    setenv("QLN_HOME", deep.c_str(), 1);
+    std::string error;
+    EXPECT_FALSE(prepareHost("", error));
+    EXPECT_NE(error.find(deep.string()), std::string::npos) << error;
+    // A home folder whose path fits is used.
+    setenv("QLN_HOME", (root_ / "home").c_str(), 1);
+    EXPECT_TRUE(prepareHost("", error)) << error;
+}
+
 }  // namespace
