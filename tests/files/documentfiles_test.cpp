@@ -69,16 +69,19 @@ std::string wordsOfSize(size_t size) {
 TEST_F(RetrieveFiles, TheLargestFileThatFitsIsTakenAndOneByteMoreRefused) {
     struct SizeCase {
         const char* what;
-        const char* existing;  // the text in memory (empty: replaced)
+        const char* existing;  // the text in memory
+        bool inserting;
         size_t size;
         bool taken;
     };
     // 30720 bytes of memory: the text starts at 1 and 2 bytes stay free.
     const SizeCase cases[] = {
-        {"replacing, the largest", "", 30717, true},
-        {"replacing, one byte more", "", 30718, false},
-        {"inserting into 10 bytes, the largest", "123456789\r", 30707, true},
-        {"inserting into 10 bytes, one byte more", "123456789\r", 30708, false},
+        {"replacing, the largest", "", false, 30717, true},
+        {"replacing, one byte more", "", false, 30718, false},
+        // The file does not fit beside the text it replaces.
+        {"replacing 10 bytes, the largest", "123456789\r", false, 30717, true},
+        {"inserting into 10 bytes, the largest", "123456789\r", true, 30707, true},
+        {"inserting into 10 bytes, one byte more", "123456789\r", true, 30708, false},
     };
     ASSERT_EQ(documentBuffer.capacity, 30720);
     for (const SizeCase& c : cases) {
@@ -88,11 +91,13 @@ TEST_F(RetrieveFiles, TheLargestFileThatFitsIsTakenAndOneByteMoreRefused) {
         load(c.existing);
         const std::string file = wordsOfSize(c.size);
         writeHostFile(docs / "big.txt", file);
-        const bool inserting = c.existing[0] != '\0';
-        type(std::string(inserting ? "N" : "") + "NBIG.TXT<Enter>" + (c.taken ? "" : "<snap><Esc>"));
+        // Replacing unsaved text takes a second Yes.
+        const std::string answers = c.existing[0] == '\0' ? "" : c.inserting ? "N" : "YY";
+        type(answers + "NBIG.TXT<Enter>" + (c.taken ? "" : "<snap><Esc>"));
         retrieveDocument();
         EXPECT_EQ(backend.keysLeft(), 0u);
-        const std::string expected = c.taken ? file + c.existing : std::string(c.existing);
+        const std::string expected =
+            c.taken ? file + (c.inserting ? c.existing : "") : std::string(c.existing);
         EXPECT_EQ(documentText().size(), expected.size());
         EXPECT_TRUE(documentText() == expected);
         EXPECT_TRUE(invariantsHold()) << invariantFailure();
