@@ -88,15 +88,22 @@ bool openSink(Sink& sink, uint8_t printer) {
     return sink.fd >= 0;
 }
 
-void closeSink(Sink& sink) {
-    if (sink.fd >= 0) close(sink.fd);
+// False when a command took the job and then failed with it (lp that
+// cannot queue it reads it all first).
+bool closeSink(Sink& sink) {
+    bool ok = true;
+    if (sink.fd >= 0 && close(sink.fd) != 0) ok = false;
     sink.fd = -1;
     if (sink.command > 0) {
         int status = 0;
-        while (waitpid(sink.command, &status, 0) < 0 && errno == EINTR) {
-        }
+        pid_t waited = 0;
+        do {
+            waited = waitpid(sink.command, &status, 0);
+        } while (waited < 0 && errno == EINTR);
+        if (waited == sink.command && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) ok = false;
     }
     sink.command = -1;
+    return ok;
 }
 
 // After a failed write: a command that no longer reads its input is of no
@@ -109,7 +116,7 @@ void dropSink(Sink& sink) {
         else
             kill(sink.command, SIGTERM);
     }
-    closeSink(sink);
+    (void)closeSink(sink);
 }
 
 // A command that has ended takes no more bytes.
@@ -239,7 +246,7 @@ uint8_t printerStatus(uint8_t printer) {
     Sink& sink = sinks[printer];
     if (sink.fd < 0 && !openSink(sink, printer)) return PRINTER_STATUS_FAILED;
     if (commandEnded(sink)) {
-        closeSink(sink);
+        (void)closeSink(sink);
         return PRINTER_STATUS_FAILED;
     }
     return PRINTER_STATUS_READY;
@@ -261,8 +268,8 @@ uint8_t printerPrintChar(uint8_t printer, uint8_t byte) {
     return PRINTER_STATUS_READY;
 }
 
-void printerRelease(uint8_t printer) {
-    if (printer < PRINTER_COUNT) closeSink(sinks[printer]);
+bool printerRelease(uint8_t printer) {
+    return printer >= PRINTER_COUNT || closeSink(sinks[printer]);
 }
 
 // ---- serial ports ----
@@ -328,7 +335,7 @@ void setSerialTimeouts(unsigned handshakeMs, unsigned xonMs) {
 }
 
 void resetPrinterPorts() {
-    for (uint8_t i = 0; i < PRINTER_COUNT; ++i) printerRelease(i);
+    for (uint8_t i = 0; i < PRINTER_COUNT; ++i) (void)printerRelease(i);
     for (uint8_t i = 0; i < SERIAL_COUNT; ++i) {
         serialRelease(i);
         ports[i] = Port{};

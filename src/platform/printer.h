@@ -37,8 +37,10 @@ uint8_t printerPrintChar(uint8_t printer, uint8_t byte);
 // Interrupt 17h function 2. Opens the sink when it is not open yet.
 uint8_t printerStatus(uint8_t printer);
 // Closes the sink (waiting for a command to finish). The next use opens it
-// again; after a failure that is how a retry reaches a new command.
-void printerRelease(uint8_t printer);
+// again; after a failure that is how a retry reaches a new command. False
+// when the job did not get through: a command that ended with a failure
+// status (or by a signal), or a file that would not close.
+[[nodiscard]] bool printerRelease(uint8_t printer);
 
 // BIOS serial line status bits.
 constexpr uint8_t SERIAL_TIMEOUT = 0x80;

@@ -197,12 +197,15 @@ uint8_t serialParameters() {
                                 bitsOf(DATA_BITS, settings.serialDataBits, Choice::DATA_BITS_7));
 }
 
-void finishPrinterOutput() {
-    if (serialPrinter())
+bool releasePrinter() {
+    if (serialPrinter()) {
         host::serialRelease(portNumber());
-    else
-        host::printerRelease(portNumber());
+        return false;
+    }
+    return !host::printerRelease(portNumber()) && !ignorePrinterStatus;
 }
+
+void finishPrinterOutput() { (void)releasePrinter(); }
 
 // ---- the screen preview ----
 

@@ -222,7 +222,12 @@ bool printCopies() {
             job.lineNumber = job.savedLineNumber;
         }
         if (escPressed()) return true;
-        if (--job.copies == 0) return false;
+        if (--job.copies == 0) {
+            // The printer command has the job only once its input ends; it
+            // may fail with it then, and the user can print it again.
+            if (job.destination == TO_PRINTER && releasePrinter()) (void)showError(PRINTER_ERROR);
+            return lastKey == KEY_ESC;
+        }
         if (job.ejectAtEnd) job.pageNumber = job.savedPageNumber;
         job.savedLinesOnPage = job.linesOnPage;
         job.savedLineNumber = job.lineNumber;

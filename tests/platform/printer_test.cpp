@@ -63,7 +63,7 @@ TEST_F(PrinterPorts, FileSinkIsAppendedTo) {
     setenv("QLN_LPT2", file.c_str(), 1);
     EXPECT_EQ(host::printerStatus(1), host::PRINTER_STATUS_READY);
     print(1, "new\r\n");
-    host::printerRelease(1);
+    EXPECT_TRUE(host::printerRelease(1));
     EXPECT_EQ(contents(file), "old\nnew\r\n");
 }
 
@@ -71,8 +71,28 @@ TEST_F(PrinterPorts, CommandSinkGetsTheWholeJobAtRelease) {
     const fs::path file = dir / "job";
     setenv("QLN_LPT1", ("|cat > '" + file.string() + "'").c_str(), 1);
     print(0, std::string("page\f", 5));
-    host::printerRelease(0);
+    EXPECT_TRUE(host::printerRelease(0));
     EXPECT_EQ(contents(file), "page\f");
+}
+
+// A command reads the whole job before it can fail with it (lp that cannot
+// queue it): the release says whether the job got through.
+TEST_F(PrinterPorts, ReleaseTellsACommandThatFailedWithTheJob) {
+    struct Case {
+        const char* command;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"|cat > /dev/null", true},
+        {"|cat > /dev/null; exit 1", false},
+        {"|cat > /dev/null; kill -TERM $$", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        setenv("QLN_LPT1", c.command, 1);
+        print(0, "page\f");
+        EXPECT_EQ(host::printerRelease(0), c.ok);
+    }
 }
 
 TEST_F(PrinterPorts, CommandThatEndsIsAnError) {
