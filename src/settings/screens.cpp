@@ -153,9 +153,9 @@ void editChoice(const SettingsItem& item) {
     const MenuState saved = menuState;
     menuState.firstItem = item.low;
     menuState.lastItem = item.high;
-    suppressCursor = true;
+    // Unlike a pull-down group, the choices keep the cursor in view, just
+    // after the highlighted one, in the shape the settings give it.
     const MenuItem chosen = menuSelect(currentChoice(item));
-    suppressCursor = false;
     if (chosen >= item.low && chosen <= item.high) settingsByte(item) = chosen;
     menuState = saved;
 }

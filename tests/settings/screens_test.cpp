@@ -66,6 +66,8 @@ TEST_F(SettingsScreens, ANewCursorShapeIsUsedAtTheNextEdit) {
     settingsScreen();
     ASSERT_EQ(backend.shapesAtKeys.size(), 10u);
     EXPECT_EQ(backend.shapesAtKeys[0], MONO_CURSOR_BLOCK);       // the line spacing's field
+    EXPECT_EQ(backend.shapesAtKeys[5], MONO_CURSOR_BLOCK);       // the cursor type's own choices
+    EXPECT_EQ(backend.shapesAtKeys[7], MONO_CURSOR_UNDERLINE);   // the very next option's choices
     EXPECT_EQ(backend.shapesAtKeys[8], MONO_CURSOR_UNDERLINE);   // the line width's field
     EXPECT_EQ(settings.cursorShape, Choice::CURSOR_UNDERLINE);
 }
