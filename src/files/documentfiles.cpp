@@ -420,7 +420,7 @@ void retrieveDocument() {
         if (!insertMode) {
             resetDocument();
             layout.scrollTop = 0;
-            openRoom(doc.cursor, doc.textEnd, fileSize);
+            // The size checks left room for it after the text's start.
             std::memcpy(&doc.bytes[doc.cursor], replacementText, fileSize);
             doc.textEnd = static_cast<uint16_t>(doc.textEnd + fileSize);
         }
