@@ -19,6 +19,29 @@ namespace host {
 
 namespace {
 
+// ---- waiting with a deadline ----
+
+long long nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+int remainingMs(long long deadline) {
+    const long long left = deadline - nowMs();
+    return left <= 0 ? 0 : static_cast<int>(left);
+}
+
+// poll on one descriptor, again after a signal, until the deadline.
+short waitFor(int fd, short events, long long deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = poll(&p, 1, remainingMs(deadline));
+        if (n > 0) return p.revents;
+        if (n == 0 || errno != EINTR) return 0;
+    }
+}
+
 // ---- parallel printers ----
 
 struct Sink {
@@ -26,6 +49,7 @@ struct Sink {
     pid_t command = -1;  // the process reading a pipe sink
 };
 Sink sinks[PRINTER_COUNT];
+unsigned printerTimeoutMs = PRINTER_WRITE_TIMEOUT_MS;
 
 bool onPath(const char* program) {
     const char* path = std::getenv("PATH");
@@ -83,8 +107,14 @@ bool openSink(Sink& sink, uint8_t printer) {
     // A command or a pipe whose reader went away must show as a failed
     // write, not end us.
     std::signal(SIGPIPE, SIG_IGN);
-    if (name[0] == '|') return startCommand(sink, name.substr(1));
-    sink.fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    // Writes never block: a printer that takes nothing times out (and a
+    // FIFO nobody reads is not ready) instead of hanging the program.
+    if (name[0] == '|') {
+        if (!startCommand(sink, name.substr(1))) return false;
+        (void)fcntl(sink.fd, F_SETFL, fcntl(sink.fd, F_GETFL) | O_NONBLOCK);
+        return true;
+    }
+    sink.fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
     return sink.fd >= 0;
 }
 
@@ -141,17 +171,6 @@ unsigned xonTimeoutMs = SERIAL_XON_TIMEOUT_MS;
 
 constexpr uint8_t XON = 0x11;
 constexpr uint8_t XOFF = 0x13;
-
-long long nowMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-int remainingMs(long long deadline) {
-    const long long left = deadline - nowMs();
-    return left <= 0 ? 0 : static_cast<int>(left);
-}
 
 speed_t baudOf(uint8_t parameters) {
     switch (parameters & SERIAL_BAUD_MASK) {
@@ -217,16 +236,6 @@ bool handshakeRaised(const Port& port) {
     return (lines & (TIOCM_DSR | TIOCM_CTS)) == (TIOCM_DSR | TIOCM_CTS);
 }
 
-// poll on one descriptor, again after a signal, until the deadline.
-short waitFor(int fd, short events, long long deadline) {
-    for (;;) {
-        pollfd p{fd, events, 0};
-        const int n = poll(&p, 1, remainingMs(deadline));
-        if (n > 0) return p.revents;
-        if (n == 0 || errno != EINTR) return 0;
-    }
-}
-
 uint8_t lineStatusOf(const Port& port) {
     if (port.fd < 0) return SERIAL_TIMEOUT;
     pollfd p{port.fd, POLLOUT | POLLIN, 0};
@@ -249,6 +258,9 @@ uint8_t printerStatus(uint8_t printer) {
         (void)closeSink(sink);
         return PRINTER_STATUS_FAILED;
     }
+    // Busy while the sink has no room for a byte.
+    pollfd p{sink.fd, POLLOUT, 0};
+    if (poll(&p, 1, 0) < 0 || !(p.revents & POLLOUT)) return PRINTER_SELECTED;
     return PRINTER_STATUS_READY;
 }
 
@@ -256,16 +268,21 @@ uint8_t printerPrintChar(uint8_t printer, uint8_t byte) {
     if (printer >= PRINTER_COUNT) return PRINTER_STATUS_FAILED;
     Sink& sink = sinks[printer];
     if (sink.fd < 0 && !openSink(sink, printer)) return PRINTER_STATUS_FAILED;
-    ssize_t n = 0;
-    do {
-        n = write(sink.fd, &byte, 1);
-    } while (n < 0 && errno == EINTR);
-    if (n != 1) {
+    const long long deadline = nowMs() + printerTimeoutMs;
+    for (;;) {
+        const ssize_t n = write(sink.fd, &byte, 1);
+        if (n == 1) return PRINTER_STATUS_READY;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (waitFor(sink.fd, POLLOUT, deadline) & POLLOUT) continue;
+            // Timed out: the sink stays, and takes the next byte once it
+            // has room again.
+            if (remainingMs(deadline) == 0) return PRINTER_STATUS_FAILED;
+        }
         // The next status call tries afresh.
         dropSink(sink);
         return PRINTER_STATUS_FAILED;
     }
-    return PRINTER_STATUS_READY;
 }
 
 bool printerRelease(uint8_t printer) {
@@ -329,6 +346,8 @@ void serialRelease(uint8_t number) {
     port.held = false;
 }
 
+void setPrinterTimeout(unsigned ms) { printerTimeoutMs = ms; }
+
 void setSerialTimeouts(unsigned handshakeMs, unsigned xonMs) {
     handshakeTimeoutMs = handshakeMs;
     xonTimeoutMs = xonMs;
@@ -341,6 +360,7 @@ void resetPrinterPorts() {
         ports[i] = Port{};
     }
     setSerialTimeouts(SERIAL_HANDSHAKE_TIMEOUT_MS, SERIAL_XON_TIMEOUT_MS);
+    setPrinterTimeout(PRINTER_WRITE_TIMEOUT_MS);
 }
 
 }  // namespace host

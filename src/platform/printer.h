@@ -42,6 +42,12 @@ uint8_t printerStatus(uint8_t printer);
 // status (or by a signal), or a file that would not close.
 [[nodiscard]] bool printerRelease(uint8_t printer);
 
+// How long a byte may wait for the sink to take it (a command that does not
+// read, a device that is off line) before the call gives up as the BIOS's
+// time-out does; the sink stays open, so the printer can catch up.
+constexpr unsigned PRINTER_WRITE_TIMEOUT_MS = 30000;
+void setPrinterTimeout(unsigned ms);
+
 // BIOS serial line status bits.
 constexpr uint8_t SERIAL_TIMEOUT = 0x80;
 constexpr uint8_t SERIAL_SHIFT_EMPTY = 0x40;

@@ -109,6 +109,27 @@ TEST_F(PrinterPorts, WriteToAGoneCommandFails) {
     EXPECT_EQ(firstFailure([] { return host::printerPrintChar(0, 'x'); }), host::PRINTER_STATUS_FAILED);
 }
 
+// A command that takes no input for a while: once the pipe is full a byte
+// times out instead of hanging the program, the status says busy, and once
+// the command reads again the printer is ready.
+TEST_F(PrinterPorts, ASinkThatTakesNothingTimesOut) {
+    host::setPrinterTimeout(50);
+    setenv("QLN_LPT1", "|sleep 1; cat > /dev/null", 1);
+    ASSERT_EQ(host::printerStatus(0), host::PRINTER_STATUS_READY);
+    size_t sent = 0;
+    while (sent < (1u << 22) && host::printerPrintChar(0, 'x') == host::PRINTER_STATUS_READY) ++sent;
+    EXPECT_LT(sent, 1u << 22);
+    EXPECT_NE(host::printerStatus(0), host::PRINTER_STATUS_READY);
+    uint8_t status = 0;
+    for (int i = 0; i < 300 && status != host::PRINTER_STATUS_READY; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        status = host::printerStatus(0);
+    }
+    EXPECT_EQ(status, host::PRINTER_STATUS_READY);
+    EXPECT_EQ(host::printerPrintChar(0, 'y'), host::PRINTER_STATUS_READY);
+    EXPECT_TRUE(host::printerRelease(0));
+}
+
 TEST_F(PrinterPorts, NoSinkIsAnError) {
     const char* path = std::getenv("PATH");
     const std::string savedPath = path ? path : "";
