@@ -71,14 +71,15 @@ struct Relocation {
 
 // Checks the seams in text order; a deletion moves the later seams and the
 // positions in extra down with the text.
-bool clearSeams(uint16_t* seams, uint8_t seamCount, uint16_t* extra) {
+bool clearSeams(uint16_t* seams, uint8_t seamCount, uint16_t* const* extra, uint8_t extraCount) {
+    constexpr uint8_t MAX_FOLLOW = 6;
     std::sort(seams, seams + seamCount);
     bool any = false;
     for (uint8_t i = 0; i < seamCount; ++i) {
-        uint16_t* follow[4] = {};
+        uint16_t* follow[MAX_FOLLOW] = {};
         uint8_t n = 0;
-        for (uint8_t j = static_cast<uint8_t>(i + 1); j < seamCount && n < 3; ++j) follow[n++] = &seams[j];
-        if (extra != nullptr) follow[n++] = extra;
+        for (uint8_t j = static_cast<uint8_t>(i + 1); j < seamCount && n < MAX_FOLLOW; ++j) follow[n++] = &seams[j];
+        for (uint8_t j = 0; j < extraCount && n < MAX_FOLLOW; ++j) follow[n++] = extra[j];
         any = clearSeam(seams[i], follow, n) || any;
     }
     return any;
@@ -105,8 +106,8 @@ uint16_t leftSeamOf(uint16_t from, uint16_t to, uint16_t n) {
     return to < from ? static_cast<uint16_t>(from + n) : from;
 }
 
-// Carries the stretch so that it starts at finalStart: staged, moved,
-// re-broken at both places and its seams checked. The stretch bounds follow it.
+// Carries the stretch so that it starts at finalStart: staged, moved, its
+// seams checked and re-broken at both places. The stretch bounds follow it.
 Relocation relocateStretch(uint16_t finalStart, const KnownPlace& mark) {
     const uint16_t start = tracked.stretchStart;
     const uint16_t n = stretchLength();
@@ -114,12 +115,14 @@ Relocation relocateStretch(uint16_t finalStart, const KnownPlace& mark) {
     seamLog.count = 0;
     if (!stageStretch() || moveStretchTo(finalStart)) return r;
     r.placedAt = finalStart;
-    const uint16_t leftSeam = leftSeamOf(start, finalStart, n);
-    rebreakBothPlaces(mark, finalStart, n, leftSeam);
+    uint16_t leftSeam = leftSeamOf(start, finalStart, n);
+    // The seams are cleared before anything measures the text: a measuring
+    // walk that crosses a misplaced code deletes it on its own, unlogged,
+    // and the positions kept here would not follow it.
     uint16_t seams[3] = {leftSeam, finalStart, static_cast<uint16_t>(finalStart + n)};
-    if (clearSeams(seams, 3, &r.returnTo)) {
-        for (uint16_t seam : seams) rebreakFrom(mark, seam, seam);
-    }
+    uint16_t* const follow[2] = {&r.returnTo, &leftSeam};
+    (void)clearSeams(seams, 3, follow, 2);
+    rebreakBothPlaces(mark, tracked.stretchStart, stretchLength(), leftSeam);
     return r;
 }
 
@@ -132,18 +135,17 @@ void carryBack(const Relocation& r, const KnownPlace& mark) {
     rebreakBothPlaces(mark, r.originalStart, r.length, leftSeamOf(r.placedAt, r.originalStart, r.length));
 }
 
-// Copies the staged stretch in at dest, re-breaks there and checks its two seams.
+// Copies the staged stretch in at dest, checks its two seams and re-breaks there.
 void insertCopy(uint16_t dest, uint16_t n, const KnownPlace& mark) {
     seamLog.count = 0;
     openRoom(dest, doc.textEnd, n);
     doc.textEnd = static_cast<uint16_t>(doc.textEnd + n);
     copyBytes(std::span<const uint8_t>(eraseBuffer.bytes, n), documentSpan(dest, n), n);
     setStretch(dest, n);
-    rebreakFrom(mark, dest, static_cast<uint16_t>(dest + n));
+    // Cleared before the re-break measures across them (see relocateStretch).
     uint16_t seams[2] = {dest, static_cast<uint16_t>(dest + n)};
-    if (clearSeams(seams, 2, nullptr)) {
-        for (uint16_t seam : seams) rebreakFrom(mark, seam, seam);
-    }
+    (void)clearSeams(seams, 2, nullptr, 0);
+    rebreakFrom(mark, tracked.stretchStart, tracked.stretchEnd);
 }
 
 // The stretch just carried is what Unmove undoes next.
