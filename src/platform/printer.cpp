@@ -118,19 +118,40 @@ bool openSink(Sink& sink, uint8_t printer) {
     return sink.fd >= 0;
 }
 
+// The command's end, waited for until the deadline; false when it is
+// still running then.
+bool commandEndsBy(pid_t command, long long deadline, int& status) {
+    for (;;) {
+        const pid_t waited = waitpid(command, &status, WNOHANG);
+        if (waited == command) return true;
+        if (waited < 0 && errno != EINTR) {
+            status = 0;  // not ours to wait for any more
+            return true;
+        }
+        if (remainingMs(deadline) == 0) return false;
+        usleep(5000);
+    }
+}
+
 // False when a command took the job and then failed with it (lp that
-// cannot queue it reads it all first).
+// cannot queue it reads it all first), or did not end once its input had
+// within the printer time-out: then it is stopped.
 bool closeSink(Sink& sink) {
     bool ok = true;
     if (sink.fd >= 0 && close(sink.fd) != 0) ok = false;
     sink.fd = -1;
     if (sink.command > 0) {
         int status = 0;
-        pid_t waited = 0;
-        do {
-            waited = waitpid(sink.command, &status, 0);
-        } while (waited < 0 && errno == EINTR);
-        if (waited == sink.command && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) ok = false;
+        if (!commandEndsBy(sink.command, nowMs() + printerTimeoutMs, status)) {
+            kill(sink.command, SIGTERM);
+            if (!commandEndsBy(sink.command, nowMs() + printerTimeoutMs, status)) {
+                kill(sink.command, SIGKILL);
+                while (waitpid(sink.command, &status, 0) < 0 && errno == EINTR) {
+                }
+            }
+            ok = false;
+        }
+        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) ok = false;
     }
     sink.command = -1;
     return ok;

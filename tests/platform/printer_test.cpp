@@ -95,6 +95,17 @@ TEST_F(PrinterPorts, ReleaseTellsACommandThatFailedWithTheJob) {
     }
 }
 
+// Nor does one that never ends once its input has: it is stopped after the
+// printer time-out and the job counts as failed.
+TEST_F(PrinterPorts, ACommandThatDoesNotEndIsStoppedAtRelease) {
+    host::setPrinterTimeout(50);
+    setenv("QLN_LPT1", "|cat > /dev/null; exec sleep 20", 1);
+    print(0, "page\f");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(host::printerRelease(0));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST_F(PrinterPorts, CommandThatEndsIsAnError) {
     // The command ends at once: before long (or at once) the status says so.
     setenv("QLN_LPT1", "|exit 3", 1);
