@@ -491,6 +491,10 @@ void printCopy() {
     }
     job.pageIndex = 1;
     if (!escPressed()) walkText();
+    // A copy that ends inside a paragraph (a quote, an indent) leaves the
+    // rest of the page, and its own last line end, to the base values.
+    job.currentSpacing = job.baseSpacing;
+    job.currentLeftMargin = job.baseLeftMargin;
 }
 
 void endOpenLine() {

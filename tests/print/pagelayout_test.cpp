@@ -316,6 +316,25 @@ TEST_F(PageLayout, LineNumbersInTheMargin) {
     EXPECT_EQ(lines[19], "   10   ");
 }
 
+TEST_F(PageLayout, AQuoteAtTheEndLeavesTheRestOfThePageToTheBaseSpacing) {
+    // The text ends inside a single-spaced quote: the copy's end restores
+    // the paragraph values, so its last line and the filling lines take the
+    // double spacing and the base margin (and only every second line has
+    // a number).
+    settings.pageLength = 12;
+    settings.topMargin = 0;
+    settings.bottomMargin = 2;
+    settings.leftMargin = 8;
+    settings.printLineWidth = 40;
+    settings.lineSpacing = 2;
+    settings.printerHasFormFeed = Choice::FORM_FEED_YES;
+    printJob.numberLines = true;
+    load(std::string(1, static_cast<char>(QUOTE_CODE)) + "Q");
+    const std::string expected = "    1   " + spaces(8) + "Q" + lineEnds(2) + "    2   " + lineEnds(2) + "    3   " +
+                                 lineEnds(2) + "    4   " + lineEnds(2) + "    5   " + lineEnds(2) + FF;
+    EXPECT_EQ(printed(), expected);
+}
+
 TEST_F(PageLayout, ContinuedPrintingGoesOnOnThePage) {
     smallPage();
     settings.pageNumberPlace = Choice::PAGE_NUMBER_NONE;
