@@ -295,7 +295,9 @@ TEST_F(PageLayout, CodesTakeNoColumns) {
     EXPECT_EQ(lines[6], "  Z");
 }
 
-TEST_F(PageLayout, LineNumbersInTheMargin) {
+// 10 numbered text lines on a page of 12 with room for the numbers in
+// the left margin of 8, and form feeds.
+void numberedPage() {
     settings.pageLength = 12;
     settings.topMargin = 0;
     settings.bottomMargin = 2;
@@ -303,6 +305,10 @@ TEST_F(PageLayout, LineNumbersInTheMargin) {
     settings.printLineWidth = 40;
     settings.printerHasFormFeed = Choice::FORM_FEED_YES;
     printJob.numberLines = true;
+}
+
+TEST_F(PageLayout, LineNumbersInTheMargin) {
+    numberedPage();
     std::string text;
     for (int i = 1; i <= 11; ++i) text += "L" + std::to_string(i) + (i < 11 ? "\r" : "");
     load(text);
@@ -321,14 +327,8 @@ TEST_F(PageLayout, AQuoteAtTheEndLeavesTheRestOfThePageToTheBaseSpacing) {
     // the paragraph values, so its last line and the filling lines take the
     // double spacing and the base margin (and only every second line has
     // a number).
-    settings.pageLength = 12;
-    settings.topMargin = 0;
-    settings.bottomMargin = 2;
-    settings.leftMargin = 8;
-    settings.printLineWidth = 40;
+    numberedPage();
     settings.lineSpacing = 2;
-    settings.printerHasFormFeed = Choice::FORM_FEED_YES;
-    printJob.numberLines = true;
     load(std::string(1, static_cast<char>(QUOTE_CODE)) + "Q");
     const std::string expected = "    1   " + spaces(8) + "Q" + lineEnds(2) + "    2   " + lineEnds(2) + "    3   " +
                                  lineEnds(2) + "    4   " + lineEnds(2) + "    5   " + lineEnds(2) + FF;
