@@ -137,13 +137,15 @@ void uneraseCommand() {
     layout.highlightMode = HighlightMode::INVERSE;
     layout.highlightStart = tracked.stretchStart;
     layout.highlightEnd = tracked.stretchEnd;
+    const unsigned deletedBefore = layout.codesDeleted;
     (void)keepCursorVisible(CURSOR_HOME_ROW);
     redrawWindow();
+    rebreakIfCodesWent(deletedBefore);
 
     showPrompt(UNERASE_KEEP_QUESTION);
     if (askYesNo() == YesNoAnswer::YES) {
         tracked.eraseLength = 0;
-        if (cursorInMarkedText()) redrawAll();
+        if (cursorInMarkedText()) redrawAllAndRebreak();
     } else {
         // The repair may have shortened the stretch; what is erased again is
         // what stands in the text now, so the next Unerase shows the same.

@@ -230,7 +230,20 @@ void eraseStretch() {
     repairAndRelocate(RepairHow::DELETE);
     // Attributes in force at the cursor come from marks before it; draw
     // everything so that none is taken from a stale place.
-    if ((layout.cursorAttr & (ATTR_UNDERLINE | ATTR_BOLD)) != 0 || layout.cursorInPrinterCodes) redrawAll();
+    if ((layout.cursorAttr & (ATTR_UNDERLINE | ATTR_BOLD)) != 0 || layout.cursorInPrinterCodes) redrawAllAndRebreak();
+}
+
+void redrawAllAndRebreak() {
+    const unsigned deletedBefore = layout.codesDeleted;
+    redrawAll();
+    rebreakIfCodesWent(deletedBefore);
+}
+
+void rebreakIfCodesWent(unsigned deletedBefore) {
+    // The drawing took out paragraph codes that no longer start a paragraph
+    // (the text that preceded them now runs on into them); the lines were
+    // broken with their width still counted.
+    if (layout.codesDeleted != deletedBefore) redrawAroundChange(doc.cursor);
 }
 
 void repairAndRelocate(RepairHow how) {
@@ -241,10 +254,10 @@ void repairAndRelocate(RepairHow how) {
 
 void redrawAfterEdit() {
     layout.highlightMode = HighlightMode::NONE;
-    (void)keepCursorVisible(CURSOR_HOME_ROW);
     const unsigned deletedBefore = layout.codesDeleted;
+    (void)keepCursorVisible(CURSOR_HOME_ROW);
     redrawWindow();
-    if (layout.codesDeleted != deletedBefore) redrawAroundChange(doc.cursor);
+    rebreakIfCodesWent(deletedBefore);
 }
 
 void forgetUneraseAndUnmove() {

@@ -100,6 +100,12 @@ void eraseStretch();
 // kept visible, the window redrawn (and re-broken around the cursor when the
 // redraw removed misplaced paragraph codes).
 void redrawAfterEdit();
+// When a drawing since deletedBefore (a reading of layout.codesDeleted)
+// took out misplaced paragraph codes, the lines around the cursor are
+// re-broken without them and drawn again.
+void rebreakIfCodesWent(unsigned deletedBefore);
+// Draws everything, then rebreakIfCodesWent.
+void redrawAllAndRebreak();
 // After a repair that may have re-laid out the whole document.
 void repairAndRelocate(RepairHow how);
 
