@@ -740,12 +740,18 @@ void TerminalBackend::pauseMilliseconds(unsigned ms) {
     handleEvents();
 }
 
+bool BellLimiter::allow(uint64_t nowMs) {
+    constexpr uint64_t WINDOW_MS = 1000;
+    if (count_ > 0 && nowMs - rang_[(next_ + BELLS_PER_SECOND - 1) % BELLS_PER_SECOND] < BELL_GAP_MS) return false;
+    if (count_ == BELLS_PER_SECOND && nowMs - rang_[next_] < WINDOW_MS) return false;
+    rang_[next_] = nowMs;
+    next_ = (next_ + 1) % BELLS_PER_SECOND;
+    if (count_ < BELLS_PER_SECOND) ++count_;
+    return true;
+}
+
 void TerminalBackend::soundBell() {
-    const uint64_t now = monotonicMs();
-    if (bellRang_ && now - lastBellMs_ < BELL_GAP_MS) return;
-    bellRang_ = true;
-    lastBellMs_ = now;
-    if (cursesActive) beep();
+    if (bells_.allow(monotonicMs()) && cursesActive) beep();
 }
 
 void TerminalBackend::endProgram(int status) {

@@ -49,8 +49,23 @@ constexpr const char* TERMINAL_TOO_SMALL_NOTICE = "Quillon needs 80 x 25";
 constexpr unsigned SCREEN_REFRESH_MS = 15;
 // How long one idle wait lasts when no key comes.
 constexpr unsigned IDLE_WAIT_MS = 50;
-// Bells closer together than this are dropped.
-constexpr unsigned BELL_GAP_MS = 200;
+// Bells closer together than this are dropped: the ear hears one. The
+// speller's chime, two tones 130 ms apart (88 ms on a PCjr), stays two.
+constexpr unsigned BELL_GAP_MS = 80;
+// At most this many bells in any second, so a held key that is refused
+// again and again does not ring on and on.
+constexpr unsigned BELLS_PER_SECOND = 4;
+
+// Decides which bells ring, by the time each is asked for.
+class BellLimiter {
+public:
+    [[nodiscard]] bool allow(uint64_t nowMs);
+
+private:
+    uint64_t rang_[BELLS_PER_SECOND] = {};  // the latest bells, oldest at next_ once full
+    unsigned count_ = 0;
+    unsigned next_ = 0;
+};
 
 class TerminalBackend : public Backend {
 public:
@@ -104,8 +119,7 @@ private:
     int cursorStyle_ = -1;       // the DECSCUSR value last sent, -1 none
     int cursorVisible_ = -1;
     uint64_t lastRefreshMs_ = 0;
-    uint64_t lastBellMs_ = 0;
-    bool bellRang_ = false;
+    BellLimiter bells_;
     bool console_ = true;        // KDGKBLED still worth asking
     bool terminalLost_ = false;  // a read gave end of file or EIO
 };

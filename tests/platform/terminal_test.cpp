@@ -1,7 +1,10 @@
-// How video attributes look on the terminal, in colour and in monochrome.
+// How video attributes look on the terminal, in colour and in monochrome,
+// and which bells ring.
 #include "platform/terminal.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,36 @@ TEST(TerminalLook, AttributesMapToColoursOrMonochromeRules) {
         EXPECT_EQ(s.underline, l.style.underline);
         EXPECT_EQ(s.inverse, l.style.inverse);
         EXPECT_EQ(s.invisible, l.style.invisible);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalBell, ChimesRingTwiceAndRepeatsAreLimited) {
+    // The speller's chime: two tones 130 ms apart, 88 ms apart on a PCjr.
+    for (uint64_t apart : {130u, 88u}) {
+        host::BellLimiter bells;
+        EXPECT_TRUE(bells.allow(5000));
+        EXPECT_TRUE(bells.allow(5000 + apart)) << "second tone " << apart << " ms after the first";
+    }
+    // Two bells in one moment are one.
+    host::BellLimiter twice;
+    EXPECT_TRUE(twice.allow(0));
+    EXPECT_FALSE(twice.allow(10));
+
+    // A refused key held down (30 a second for three seconds): a few bells
+    // a second, never more, and not silence either.
+    host::BellLimiter held;
+    std::vector<uint64_t> rang;
+    for (uint64_t t = 0; t < 3000; t += 33)
+        if (held.allow(t)) rang.push_back(t);
+    EXPECT_GE(rang.size(), 3 * 3u);
+    for (size_t i = 0; i < rang.size(); ++i) {
+        size_t inSecond = 0;
+        for (size_t j = i; j < rang.size() && rang[j] < rang[i] + 1000; ++j) ++inSecond;
+        EXPECT_LE(inSecond, host::BELLS_PER_SECOND) << "from " << rang[i] << " ms";
     }
 }
 
