@@ -361,28 +361,31 @@ Step parseSs3(const std::string& b, size_t start) {
     return noKey(i - start);
 }
 
-// One UTF-8 character; only code page 437 characters above ASCII give a key
-// (a symbol that would land on a control byte, like the smiley, does not).
-Step parseUtf8(const std::string& b, size_t start, size_t prefix) {
-    const uint8_t lead = static_cast<uint8_t>(b[start + prefix]);
-    size_t length = 0;
-    char32_t cp = 0;
+// How the bytes at b[at] read as one UTF-8 character.
+enum class Utf8Read : uint8_t { CHARACTER, NEED_MORE, MALFORMED };
+
+// On CHARACTER: cp and length. On MALFORMED: length is how many bytes the
+// bad start takes (the lead and the good continuation bytes before the bad one).
+Utf8Read readUtf8(const std::string& b, size_t at, char32_t& cp, size_t& length) {
+    const uint8_t lead = static_cast<uint8_t>(b[at]);
+    size_t need = 0;
+    cp = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
+        need = 2;
         cp = lead & 0x1F;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
+        need = 3;
         cp = lead & 0x0F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
+        need = 4;
         cp = lead & 0x07;
     } else {
-        return noKey(prefix + 1);
+        length = 1;
+        return Utf8Read::MALFORMED;
     }
-    for (size_t k = 1; k < length; ++k) {
-        const size_t at = start + prefix + k;
-        if (at >= b.size()) return needMore();
-        const uint8_t c = static_cast<uint8_t>(b[at]);
+    for (size_t k = 1; k < need; ++k) {
+        if (at + k >= b.size()) return Utf8Read::NEED_MORE;
+        const uint8_t c = static_cast<uint8_t>(b[at + k]);
         uint8_t low = 0x80, high = 0xBF;
         if (k == 1) {  // no overlong forms, no surrogates, nothing past U+10FFFF
             if (lead == 0xE0) low = 0xA0;
@@ -390,14 +393,37 @@ Step parseUtf8(const std::string& b, size_t start, size_t prefix) {
             if (lead == 0xF0) low = 0x90;
             if (lead == 0xF4) high = 0x8F;
         }
-        if (c < low || c > high) return noKey(prefix + k);
+        if (c < low || c > high) {
+            length = k;
+            return Utf8Read::MALFORMED;
+        }
         cp = (cp << 6) | (c & 0x3F);
     }
+    length = need;
+    return Utf8Read::CHARACTER;
+}
+
+// One UTF-8 character; only code page 437 characters above ASCII give a key
+// (a symbol that would land on a control byte, like the smiley, does not).
+Step parseUtf8(const std::string& b, size_t start, size_t prefix) {
+    char32_t cp = 0;
+    size_t length = 0;
+    const Utf8Read read = readUtf8(b, start + prefix, cp, length);
+    if (read == Utf8Read::NEED_MORE) return needMore();
     const size_t consumed = prefix + length;
+    if (read == Utf8Read::MALFORMED) return noKey(consumed);
     if (prefix > 0) return noKey(consumed);  // Alt with an accented letter: no PC code
     const int cp437 = unicodeToCp437(cp);
     if (cp437 < 0x80) return noKey(consumed);
     return keyStep(consumed, KeyStroke{static_cast<uint8_t>(cp437), 0});
+}
+
+// A byte with the eighth bit set, as Meta sets it: Alt and the key.
+Step metaByte(uint8_t b) {
+    const uint8_t c = b & 0x7F;
+    bool ok = false;
+    const KeyStroke k = c >= 0x20 && c < 0x7F ? altCharacter(c, ok) : KeyStroke{0, 0};
+    return ok ? keyStep(1, k) : noKey(1);
 }
 
 Step parseSequence(const std::string& b, size_t start, const KeyDecoderOptions& options) {
@@ -436,11 +462,15 @@ Step parseFront(const std::string& b, const KeyDecoderOptions& options) {
     if (first == ESC_BYTE) return parseEscape(b, options);
     if (first < 0x80) return keyStep(1, plainByte(first));
     if (options.utf8) return parseUtf8(b, 0, 0);
-    // Meta sets the eighth bit.
-    const uint8_t c = first & 0x7F;
-    bool ok = false;
-    const KeyStroke k = c >= 0x20 && c < 0x7F ? altCharacter(c, ok) : KeyStroke{0, 0};
-    return ok ? keyStep(1, k) : noKey(1);
+    // Terminals send UTF-8 whatever the locale says (a C locale most of
+    // all): a whole UTF-8 character is that character, so that typing é
+    // never becomes Alt+C and Alt+0. Any other byte is Meta.
+    char32_t cp = 0;
+    size_t length = 0;
+    const Utf8Read read = readUtf8(b, 0, cp, length);
+    if (read == Utf8Read::NEED_MORE) return needMore();
+    if (read == Utf8Read::CHARACTER) return parseUtf8(b, 0, 0);
+    return metaByte(first);
 }
 
 }  // namespace
@@ -536,9 +566,14 @@ void TerminalKeyDecoder::settle() {
     // Nothing more came: an Esc with nothing usable after it is the Esc key,
     // and any other unfinished sequence is dropped.
     while (!pending_.empty()) {
-        if (static_cast<uint8_t>(pending_[0]) == ESC_BYTE &&
-            (pending_.size() == 1 || static_cast<uint8_t>(pending_[1]) == ESC_BYTE)) {
+        const uint8_t first = static_cast<uint8_t>(pending_[0]);
+        if (first == ESC_BYTE && (pending_.size() == 1 || static_cast<uint8_t>(pending_[1]) == ESC_BYTE)) {
             keys_.push_back(ESC_KEY);
+            pending_.erase(0, 1);
+        } else if (first >= 0x80 && !options_.utf8) {
+            // A Meta key that could have begun a UTF-8 character, and did not.
+            const Step s = metaByte(first);
+            if (s.hasKey) keys_.push_back(s.key);
             pending_.erase(0, 1);
         } else {
             pending_.clear();

@@ -7,7 +7,7 @@
 // modifyOtherKeys and CSI u forms), the VT220 numbered keys, the rxvt
 // modifier suffixes and the Linux console's F1..F5; sequences taken from the
 // terminal's description can be added. Alt arrives as an Esc prefix or, when
-// the input is not UTF-8, as the eighth bit.
+// the locale is not UTF-8, as the eighth bit.
 //
 // Rules that keep it safe: a key is produced only for a sequence it
 // understands completely; an unknown, malformed or truncated sequence gives
@@ -29,7 +29,8 @@ constexpr size_t KEY_SEQUENCE_MAX = 32;   // a longer escape sequence is garbage
 
 struct KeyDecoderOptions {
     // Input is UTF-8: characters of code page 437 arrive as their byte.
-    // Otherwise a byte with the eighth bit set is Alt (Meta) plus the key.
+    // Otherwise a byte with the eighth bit set is Alt (Meta) plus the key,
+    // unless it starts a whole UTF-8 character, which counts as typed.
     bool utf8 = true;
     // CSI 23~ and CSI 24~ are Shift+F1 and Shift+F2 (Linux console, rxvt);
     // elsewhere they are F11 and F12, which the PC keyboard here lacks.

@@ -360,6 +360,18 @@ def test_keys(args, workdir, failures):
                                "send-keys", "-t", "t", "-H", "35", "44"), ["00 73"], "split Ctrl+Left")
     ks.tmux.kill()
 
+    # A C locale: the eighth bit is Meta, but the terminal still sends UTF-8,
+    # and a typed character must not turn into Alt keys.
+    ks = KeyShow(args, os.path.join(workdir, "c-locale"), env={"LC_ALL": "C", "LANG": "C"})
+    if not failures.check(ks.ready, "qln_keyshow did not start in a C locale"):
+        return
+    for text, expected in (("\u00e9", ["82 00"]), ("\u20ac", []), ("\u00f1", ["A4 00"])):
+        expect(lambda: (ks.tmux.literal(text), ks.tmux.keys("z")), expected + ["7A 2C"], "C locale: %r" % text)
+    expect(lambda: ks.tmux.keys("M-a"), ["00 1E"], "C locale: Alt+A by Esc prefix")
+    expect(lambda: (ks.tmux.raw(b"\xe1"), time.sleep(0.2), ks.tmux.keys("z")), ["00 1E", "7A 2C"],
+           "C locale: Alt+A by the eighth bit")
+    ks.tmux.kill()
+
 
 # ---------------------------------------------------------------- screen
 

@@ -163,7 +163,26 @@ TEST(TerminalKeys, AltKeys) {
     // Without UTF-8 the eighth bit is Meta.
     host::KeyDecoderOptions meta;
     meta.utf8 = false;
-    checkTable({{"\xE1", {ext(0x1E)}}, {"\xB3", {ext(scan::ALT_3)}}, {"\x8D", {}}}, meta);
+    checkTable({{"\xE1", {ext(0x1E)}}, {"\xB3", {ext(scan::ALT_3)}}, {"\x8D", {}}, {"\xE1\xE1", {ext(0x1E), ext(0x1E)}},
+                {"\xC3x", {ext(0x2E), {'x', 0x2D}}}, {"\xC3", {ext(0x2E)}}},
+               meta);
+}
+
+TEST(TerminalKeys, Utf8CharactersStayCharactersWithoutUtf8Locale) {
+    // In a C locale the terminal still sends UTF-8: é is é, not Alt+C
+    // followed by Alt+0, and a character outside the code page is no key.
+    host::KeyDecoderOptions meta;
+    meta.utf8 = false;
+    checkTable({{"\xC3\xA9", {{0x82, 0}}}, {"\xC3\xB1x", {{0xA4, 0}, {'x', 0x2D}}}, {"\xE2\x82\xAC", {}},
+                {"\xE2\x96\x91", {{0xB0, 0}}}},
+               meta);
+    // Its bytes may come in two reads.
+    TerminalKeyDecoder split(meta);
+    split.feed("\xC3", 0);
+    EXPECT_FALSE(split.hasKey());
+    split.feed("\xA9", 20);
+    split.tick(200);
+    EXPECT_EQ(describe(takeAll(split)), describe({{0x82, 0}}));
 }
 
 TEST(TerminalKeys, KeysReportedByCode) {
