@@ -780,6 +780,17 @@ Backend* createTerminalBackend(std::string& error) {
     std::setlocale(LC_CTYPE, "");
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
+    // A terminal that cannot place the cursor (TERM=dumb, an editor's shell
+    // buffer) would show nothing at all while the program ran blind.
+    int setupError = 0;
+    if (setupterm(term, STDOUT_FILENO, &setupError) == OK) {
+        const bool addressable = stringCap("cup") != nullptr;
+        del_curterm(cur_term);
+        if (!addressable) {
+            error = std::string("qln: the terminal type \"") + term + "\" cannot place the cursor";
+            return nullptr;
+        }
+    }
     // Ours before the screen library starts, so it installs none of its own.
     installSignalHandlers();
     SCREEN* screen = newterm(nullptr, stdout, stdin);

@@ -467,6 +467,18 @@ def test_screen(args, workdir, failures):
     failures.check(result.returncode == 1 and "terminal" in result.stderr,
                    "not a terminal: status %d, %r" % (result.returncode, result.stderr))
 
+    # A terminal that cannot place the cursor would show nothing: refused too.
+    sub = os.path.join(workdir, "dumb")
+    tmux = Tmux(sub)
+    status, err = os.path.join(sub, "status"), os.path.join(sub, "stderr")
+    tmux.start("%s %s 2>%s; echo $? > %s; sleep 60" % (shell_quote(args.keyshow), shell_quote(os.path.join(sub, "k.log")),
+                                                      shell_quote(err), shell_quote(status)), env={"TERM": "dumb"})
+    wait_for(lambda: read_lines(status))
+    message = open(err).read() if os.path.exists(err) else ""
+    failures.check(read_lines(status) == ["1"] and "cannot place the cursor" in message,
+                   "TERM=dumb: status %s, %r" % (read_lines(status), message))
+    tmux.kill()
+
 
 # ---------------------------------------------------------------- signals
 
