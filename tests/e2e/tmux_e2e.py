@@ -12,12 +12,18 @@ Exits 0 when every check passed, 1 on a failure, 77 when tmux is missing.
 """
 import argparse
 import os
+import pty
 import re
+import select
+import signal
+import struct
 import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
+import fcntl
 
 SKIP = 77
 
@@ -185,6 +191,57 @@ def process_gone(pid):
     return not os.path.exists("/proc/%d" % pid)
 
 
+
+
+def pty_session(argv, env, keys=b"", then=None, seconds=1.0, cwd=None):
+    """Runs argv on a pseudo-terminal of 80 x 25 (no tmux in between, so the
+    bytes are the program's own), types keys, then signals it (then) unless
+    it ended; returns everything it wrote and its wait status."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        if cwd:
+            os.chdir(cwd)
+        os.execve(argv[0], argv, dict(os.environ, **env))
+    out = bytearray()
+
+    def pump(t):
+        deadline = time.time() + t
+        while time.time() < deadline:
+            ready, _, _ = select.select([fd], [], [], 0.05)
+            if ready:
+                try:
+                    data = os.read(fd, 65536)
+                except OSError:
+                    return
+                if not data:
+                    return
+                out.extend(data)
+
+    pump(seconds)
+    for k in keys:
+        os.write(fd, bytes([k]))
+        pump(0.2)
+    if then is not None:
+        try:
+            os.kill(pid, then)
+        except ProcessLookupError:
+            pass
+    pump(1.0)
+    _, status = os.waitpid(pid, 0)
+    os.close(fd)
+    return bytes(out), status
+
+
+# DECSCUSR as xterm's description has it: 1 blinking block, 3 blinking
+# underline; its Se, steady block, puts the user's cursor back.
+CURSOR_BLOCK, CURSOR_UNDERLINE, CURSOR_RESET = b"\x1b[1 q", b"\x1b[3 q", b"\x1b[2 q"
+
+
+def check_cursor_style(failures, out, wanted, label):
+    shown = out.rfind(wanted)
+    failures.check(shown >= 0, "%s: cursor style %r sent" % (label, wanted))
+    failures.check(out.rfind(CURSOR_RESET) > shown, "%s: the user's cursor style is put back at the end" % label)
 
 
 def styled_screen(lines):
@@ -467,6 +524,11 @@ def test_screen(args, workdir, failures):
     failures.check(result.returncode == 1 and "terminal" in result.stderr,
                    "not a terminal: status %d, %r" % (result.returncode, result.stderr))
 
+    # The underline cursor shape (0607h) as the terminal's underline cursor.
+    out, _ = pty_session([args.keyshow, os.path.join(workdir, "pty.log")], {"TERM": "xterm-256color"}, keys=b"\x1d")
+    check_cursor_style(failures, out, CURSOR_UNDERLINE, "keyshow")
+    failures.check(CURSOR_BLOCK not in out, "keyshow: no block cursor")
+
     # A terminal that cannot place the cursor would show nothing: refused too.
     sub = os.path.join(workdir, "dumb")
     tmux = Tmux(sub)
@@ -604,6 +666,14 @@ def test_program(args, workdir, failures):
         if failures.check(bool(lines), "qln starts with NO_COLOR"):
             failures.check(frame_colours(tmux) == (7, 0), "NO_COLOR frame: %s" % (frame_colours(tmux),))
         stop_qln(tmux)
+
+    # Write mode with the built-in settings waits with a block cursor; a
+    # SIGTERM with nothing to rescue ends it with the terminal put back.
+    docs = os.path.join(workdir, "docs")
+    out, status = pty_session([args.qln], {"TERM": "xterm-256color", "QLN_HOME": os.path.join(workdir, "home-pty")},
+                              then=signal.SIGTERM, seconds=2.0, cwd=docs)
+    check_cursor_style(failures, out, CURSOR_BLOCK, "qln")
+    failures.check(os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGTERM, "qln SIGTERM status %r" % status)
 
     result = subprocess.run([args.qln], stdin=subprocess.DEVNULL, capture_output=True, text=True,
                             env=dict(os.environ, QLN_HOME=home))
