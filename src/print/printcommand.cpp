@@ -222,12 +222,7 @@ bool printCopies() {
             job.lineNumber = job.savedLineNumber;
         }
         if (escPressed()) return true;
-        if (--job.copies == 0) {
-            // The printer command has the job only once its input ends; it
-            // may fail with it then, and the user can print it again.
-            if (job.destination == TO_PRINTER && releasePrinter()) (void)showError(PRINTER_ERROR);
-            return lastKey == KEY_ESC;
-        }
+        if (--job.copies == 0) return false;
         if (job.ejectAtEnd) job.pageNumber = job.savedPageNumber;
         job.savedLinesOnPage = job.linesOnPage;
         job.savedLineNumber = job.lineNumber;
@@ -284,7 +279,9 @@ void printCommand() {
     }
     if (currentHandle != NO_HANDLE && job.destination == TO_DISK) abandonFile();
     endScreenPreview();
-    finishPrinterOutput();
+    // The printer command has the whole job only now, and may fail with it
+    // (lp that cannot queue it): that is a printer error too.
+    if (releasePrinter()) (void)showError(PRINTER_ERROR);
     restoreDocument();
     switchToScreenWidth();
     job.destination = TO_PRINTER;
