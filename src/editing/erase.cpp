@@ -49,11 +49,15 @@ uint16_t lastByteAt(uint16_t pos) { return pos < doc.textEnd ? pos : static_cast
 
 void clearPart() {
     if (chooseStart(CLEAR_TITLE, CLEAR_START_PROMPT)) return;
-    KnownPlace first = cursorKnownPlace();
-    if (first.pos >= doc.textEnd) {
-        first.pos = lastByteAt(first.pos);
-        first.place = placeFrom(doc.cursor, cursorPlace(), first.pos);
+    if (doc.cursor >= doc.textEnd) {
+        // The cursor goes onto the last byte, which may stand on the row
+        // above the window (after a full last line): the remembered place
+        // must be one the window shows.
+        const uint16_t last = lastByteAt(doc.cursor);
+        putCursor(last, placeFrom(doc.cursor, cursorPlace(), last));
+        if (keepCursorVisible(CURSOR_HOME_ROW)) redrawWindow();
     }
+    const KnownPlace first = cursorKnownPlace();
     showPrompt(CLEAR_END_PROMPT);
     if (choosePosition(CLEAR_END_PROMPT, &first)) return;
     const uint16_t last = lastByteAt(doc.cursor);

@@ -170,6 +170,30 @@ TEST_F(Erase, ClearingAPartAnsweredNoChangesNothing) {
     EXPECT_FALSE(documentBuffer.narrowed);
 }
 
+TEST_F(Erase, ClearingFromTheEndOfAFullLastLineKeepsTheCursorWhereItIsShown) {
+    // A full line whose closing space became a soft break: the cursor at the
+    // end of the text stands on the row below it, here the window's top row.
+    load(repeat("abcdefg ", 9) + "abcdef ");
+    ASSERT_EQ(documentBuffer.bytes[documentBuffer.textEnd - 1], SOFT_BREAK);
+    layout.scrollTop = 1;
+    documentBuffer.cursor = documentBuffer.textEnd;
+    locateCursor(documentBuffer.cursor);
+    ASSERT_EQ(cursorPlace().row, TEXT_TOP_ROW);
+    redrawWindow();
+    // The part starts at the end of the text, which means its last byte:
+    // the soft break on the row above the window.
+    for (const char* answer : {"n", "y"}) {
+        SCOPED_TRACE(answer);
+        EXPECT_TRUE(run(clearCommand, std::string("n<Enter><Home><Enter>") + answer));
+        const ScreenPlace place = cursorPlace();
+        locateCursor(documentBuffer.cursor);
+        EXPECT_EQ(place.row, cursorPlace().row);
+        EXPECT_EQ(place.col, cursorPlace().col);
+        EXPECT_GE(place.row, TEXT_TOP_ROW);
+    }
+    EXPECT_EQ(text(), repeat("abcdefg ", 9) + "abcdef");
+}
+
 TEST_F(Erase, ClearingTheWholeDocumentWarnsAboutUnsavedText) {
     struct Case {
         bool saved;
