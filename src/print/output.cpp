@@ -197,15 +197,15 @@ uint8_t serialParameters() {
                                 bitsOf(DATA_BITS, settings.serialDataBits, Choice::DATA_BITS_7));
 }
 
-bool releasePrinter() {
+void finishPrinterOutput() {
     if (serialPrinter()) {
         host::serialRelease(portNumber());
-        return false;
+        return;
     }
-    return !host::printerRelease(portNumber()) && !ignorePrinterStatus;
+    // A printer command has the whole job only now, and may fail with it
+    // (lp that cannot queue it): that is a printer error too.
+    if (!host::printerRelease(portNumber()) && !ignorePrinterStatus) (void)showError(PRINTER_ERROR);
 }
-
-void finishPrinterOutput() { (void)releasePrinter(); }
 
 // ---- the screen preview ----
 

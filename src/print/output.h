@@ -47,10 +47,10 @@ void handleOutputError();
 // The BIOS serial initialisation byte of the settings.
 uint8_t serialParameters();
 // Closes the connection to the printer of the settings, so that a command
-// (lp) gets the whole job. True when the job did not get through after all
-// (the command failed with it); the status switch ignores that too.
-[[nodiscard]] bool releasePrinter();
-void finishPrinterOutput();  // the same, whatever became of the job
+// (lp) gets the whole job. When the job did not get through after all (the
+// command failed with it) the printer-error message says so, unless the
+// printer status is ignored.
+void finishPrinterOutput();
 
 // The preview inside the text frame: output from row 4, column 1, clipped
 // at the frame, scrolling the window up at its bottom. And back to normal.

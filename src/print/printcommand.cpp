@@ -279,9 +279,7 @@ void printCommand() {
     }
     if (currentHandle != NO_HANDLE && job.destination == TO_DISK) abandonFile();
     endScreenPreview();
-    // The printer command has the whole job only now, and may fail with it
-    // (lp that cannot queue it): that is a printer error too.
-    if (releasePrinter()) (void)showError(PRINTER_ERROR);
+    finishPrinterOutput();
     restoreDocument();
     switchToScreenWidth();
     job.destination = TO_PRINTER;
