@@ -238,10 +238,19 @@ def pty_session(argv, env, keys=b"", then=None, seconds=1.0, cwd=None):
 CURSOR_BLOCK, CURSOR_UNDERLINE, CURSOR_RESET = b"\x1b[1 q", b"\x1b[3 q", b"\x1b[2 q"
 
 
+# What xterm's description says puts the rest back: the cursor shown, the
+# cursor keys and keypad in normal mode, the normal screen.
+CURSOR_SHOWN, CURSOR_HIDDEN = b"\x1b[?25h", b"\x1b[?25l"
+KEYPAD_NORMAL, SCREEN_NORMAL = b"\x1b[?1l\x1b>", b"\x1b[?1049l"
+
+
 def check_cursor_style(failures, out, wanted, label):
     shown = out.rfind(wanted)
     failures.check(shown >= 0, "%s: cursor style %r sent" % (label, wanted))
     failures.check(out.rfind(CURSOR_RESET) > shown, "%s: the user's cursor style is put back at the end" % label)
+    failures.check(out.rfind(CURSOR_SHOWN) > out.rfind(CURSOR_HIDDEN), "%s: the cursor is shown at the end" % label)
+    failures.check(out.rfind(KEYPAD_NORMAL) > out.rfind(b"\x1b[?1h"), "%s: keypad back in normal mode" % label)
+    failures.check(out.rfind(SCREEN_NORMAL) > out.rfind(b"\x1b[?1049h"), "%s: back on the normal screen" % label)
 
 
 def styled_screen(lines):
@@ -525,9 +534,12 @@ def test_screen(args, workdir, failures):
                    "not a terminal: status %d, %r" % (result.returncode, result.stderr))
 
     # The underline cursor shape (0607h) as the terminal's underline cursor.
-    out, _ = pty_session([args.keyshow, os.path.join(workdir, "pty.log")], {"TERM": "xterm-256color"}, keys=b"\x1d")
-    check_cursor_style(failures, out, CURSOR_UNDERLINE, "keyshow")
-    failures.check(CURSOR_BLOCK not in out, "keyshow: no block cursor")
+    # Every way out puts the terminal's modes back: quit, crash, SIGTERM.
+    for label, keys, then in (("quit", b"\x1d", None), ("crash", b"\x1c", None), ("sigterm", b"", signal.SIGTERM)):
+        out, _ = pty_session([args.keyshow, os.path.join(workdir, "pty.log")], {"TERM": "xterm-256color"},
+                             keys=keys, then=then)
+        check_cursor_style(failures, out, CURSOR_UNDERLINE, "keyshow " + label)
+        failures.check(CURSOR_BLOCK not in out, "keyshow %s: no block cursor" % label)
 
     # A terminal that cannot place the cursor would show nothing: refused too.
     sub = os.path.join(workdir, "dumb")
