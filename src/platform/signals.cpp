@@ -60,7 +60,19 @@ void onEndingSignal(int sig) {
         _exit(128 + sig);
     }
     if (suspended && (sig == SIGINT || sig == SIGQUIT)) return;
-    if (!pendingSignal) pendingSignal = sig;
+    if (!pendingSignal) {
+        pendingSignal = sig;
+        return;
+    }
+    // Asked again before the wait for input acted on the first request: the
+    // program is stuck or too busy to listen, so it rescues and ends from
+    // here, as for a crash. A closing terminal's repeated hang-up is still
+    // the one request.
+    if (sig == SIGHUP && pendingSignal == SIGHUP) return;
+    rescuing = 1;
+    if (rescueHandler) rescueHandler();
+    if (emergencyRestore) emergencyRestore();
+    dieBy(sig);
 }
 
 void onCrash(int sig) {

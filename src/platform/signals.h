@@ -2,6 +2,8 @@
 // flag; host::checkPendingSignals (called from every wait for input) then runs
 // the rescue handler once, puts the terminal back and ends the program. A
 // terminal that is gone (a read gives end of file or EIO) takes the same road.
+// Asked a second time before that (a program that does not get back to
+// waiting), the handler rescues and ends at once, as for a crash.
 // A crash signal rescues from the handler itself, as well as it can. Any
 // signal that arrives while a rescue runs ends the program at once.
 // host::setRescueHandler and host::checkPendingSignals are in host.h.

@@ -50,6 +50,34 @@ TEST(TerminalSignalsDeathTest, TerminationWaitsForTheWaitLoopThenRescuesOnce) {
     }
 }
 
+TEST(TerminalSignalsDeathTest, AskedAgainBeforeTheWaitLoopEndsAtOnce) {
+    // A program too stuck to reach its wait for input still ends when asked
+    // twice, with the rescue, instead of ignoring every SIGTERM after the first.
+    for (int second : {SIGTERM, SIGINT, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                setUp(rescue);
+                std::raise(SIGTERM);
+                say("still running;");
+                std::raise(second);
+                say("ignored;");
+                std::exit(0);
+            },
+            testing::KilledBySignal(second), "^still running;rescue;emergency;$")
+            << "signal " << second;
+    }
+    // A closing terminal hangs up twice: still one request, handled in the loop.
+    EXPECT_EXIT(
+        {
+            setUp(rescue);
+            std::raise(SIGHUP);
+            std::raise(SIGHUP);
+            say("still running;");
+            host::checkPendingSignals();
+        },
+        testing::KilledBySignal(SIGHUP), "^still running;rescue;restored;$");
+}
+
 TEST(TerminalSignalsDeathTest, NothingPendingMeansNothingHappens) {
     EXPECT_EXIT(
         {
