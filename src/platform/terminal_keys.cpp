@@ -453,7 +453,13 @@ Step parseEscape(const std::string& b, const KeyDecoderOptions& options) {
         const KeyStroke k = altCharacter(second, ok);
         return ok ? keyStep(2, k) : noKey(2);
     }
-    if (second >= 0x80 && options.utf8) return parseUtf8(b, 0, 1);
+    if (second >= 0x80) {
+        // Alt with an accented letter: no PC code, but the whole character
+        // goes, not just its first byte.
+        char32_t cp = 0;
+        size_t length = 0;
+        if (options.utf8 || readUtf8(b, 1, cp, length) != Utf8Read::MALFORMED) return parseUtf8(b, 0, 1);
+    }
     return noKey(2);  // Alt with a control key or Backspace: no PC code
 }
 

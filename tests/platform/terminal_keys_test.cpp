@@ -174,7 +174,7 @@ TEST(TerminalKeys, Utf8CharactersStayCharactersWithoutUtf8Locale) {
     host::KeyDecoderOptions meta;
     meta.utf8 = false;
     checkTable({{"\xC3\xA9", {{0x82, 0}}}, {"\xC3\xB1x", {{0xA4, 0}, {'x', 0x2D}}}, {"\xE2\x82\xAC", {}},
-                {"\xE2\x96\x91", {{0xB0, 0}}}},
+                {"\xE2\x96\x91", {{0xB0, 0}}}, {"\x1B\xC3\xA9x", {{'x', 0x2D}}}},
                meta);
     // Its bytes may come in two reads.
     TerminalKeyDecoder split(meta);
