@@ -537,7 +537,7 @@ def test_screen(args, workdir, failures):
     # Every way out puts the terminal's modes back: quit, crash, SIGTERM.
     for label, keys, then in (("quit", b"\x1d", None), ("crash", b"\x1c", None), ("sigterm", b"", signal.SIGTERM)):
         out, _ = pty_session([args.keyshow, os.path.join(workdir, "pty.log")], {"TERM": "xterm-256color"},
-                             keys=keys, then=then)
+                             keys=keys, then=then, cwd=workdir)  # a crash's core, if any, goes there
         check_cursor_style(failures, out, CURSOR_UNDERLINE, "keyshow " + label)
         failures.check(CURSOR_BLOCK not in out, "keyshow %s: no block cursor" % label)
 
