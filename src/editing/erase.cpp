@@ -85,7 +85,6 @@ void eraseCommand() {
     lastWasMoveOrCopy = false;
     if (chooseStart(ERASE_TITLE, ERASE_START_PROMPT)) return finishMenuFunction();
     moveOrigin = 0;
-    tracked.erasePoint = doc.cursor;
 
     const bool cancelled = extendHighlight(ERASE_HIGHLIGHT_PROMPT, ERASE_LIMIT_MESSAGE);
     if (!cancelled && stretchLength() == 0) (void)showError(ERASE_NOTHING_HIGHLIGHTED_ERROR);
@@ -98,6 +97,9 @@ void eraseCommand() {
         redrawAfterEdit();
         return finishMenuFunction();
     }
+    // Only an erase that is made replaces what Unerase puts back, and where:
+    // a cancelled one leaves the last erased text going back to its own place.
+    tracked.erasePoint = tracked.stretchStart;
     tracked.eraseLength = stretchLength();
     textSaved = false;
     stretchState.erasedViewTop = stretchState.anchor.scrollTop;

@@ -66,7 +66,7 @@ struct Relocation {
     uint16_t originalStart;  // where it stood before
     uint16_t placedAt;       // where it was put, before any seam deletion
     uint16_t length;
-    uint16_t returnTo;       // where it must go to return: originalStart, kept in step with deletions
+    uint16_t returnTo;       // where it must start to return: originalStart, kept in step with deletions
 };
 
 // Checks the seams in text order; a deletion moves the later seams and the
@@ -116,12 +116,19 @@ Relocation relocateStretch(uint16_t finalStart, const KnownPlace& mark) {
     if (!stageStretch() || moveStretchTo(finalStart)) return r;
     r.placedAt = finalStart;
     uint16_t leftSeam = leftSeamOf(start, finalStart, n);
+    // The way back is fixed by a position in the text: the stretch's old
+    // start when it moved forward, and when it moved back the end of the
+    // text it jumped over (its old end), from which the way back is counted
+    // back by its length. A deletion before that position moves it down.
+    const bool movedBack = finalStart < start;
+    uint16_t wayBack = movedBack ? static_cast<uint16_t>(start + n) : start;
     // The seams are cleared before anything measures the text: a measuring
     // walk that crosses a misplaced code deletes it on its own, unlogged,
     // and the positions kept here would not follow it.
     uint16_t seams[3] = {leftSeam, finalStart, static_cast<uint16_t>(finalStart + n)};
-    uint16_t* const follow[2] = {&r.returnTo, &leftSeam};
+    uint16_t* const follow[2] = {&wayBack, &leftSeam};
     (void)clearSeams(seams, 3, follow, 2);
+    r.returnTo = movedBack ? static_cast<uint16_t>(wayBack - stretchLength()) : wayBack;
     rebreakBothPlaces(mark, tracked.stretchStart, stretchLength(), leftSeam);
     return r;
 }
