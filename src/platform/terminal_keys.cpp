@@ -20,7 +20,7 @@ constexpr KeyStroke CTRL_BACKSPACE_KEY{0x7F, scan::BACKSPACE};
 constexpr KeyStroke ENTER_KEY{0x0D, scan::ENTER};
 constexpr KeyStroke CTRL_ENTER_KEY{0x0A, scan::ENTER};
 constexpr KeyStroke TAB_KEY{0x09, scan::TAB};
-constexpr KeyStroke CTRL_2_KEY{0x00, 0x03};  // Ctrl+@ / Ctrl+Space: NUL
+constexpr KeyStroke CTRL_2_KEY{0x00, 0x03};  // Ctrl+2 (Ctrl+@): NUL; terminals send NUL for Ctrl+Space too
 constexpr uint8_t ALT_MINUS = 0x82;
 constexpr uint8_t ALT_EQUALS = 0x83;
 
@@ -176,7 +176,9 @@ Step codedKey(size_t consumed, unsigned code, uint8_t mods) {
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         if (ctrl) {
             if (letter) return keyStep(consumed, characterKey(static_cast<uint8_t>(c & 0x1F)));
-            if (c == ' ' || c == '@' || c == '2') return keyStep(consumed, CTRL_2_KEY);
+            // The PC's Ctrl+Space is a space; only Ctrl+2 (Ctrl+@) is NUL.
+            if (c == ' ') return keyStep(consumed, characterKey(' '));
+            if (c == '@' || c == '2') return keyStep(consumed, CTRL_2_KEY);
             return noKey(consumed);
         }
         if (shift && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');

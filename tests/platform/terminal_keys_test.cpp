@@ -199,6 +199,8 @@ TEST(TerminalKeys, KeysReportedByCode) {
         {"\x1B[27;2;97~", {{'A', 0x1E}}},
         {"\x1B[233u", {{0x82, 0}}},
         {"\x1B[27u", {{0x1B, scan::ESC}}},
+        {"\x1B[32;5u", {{' ', scan::SPACE}}},   // Ctrl+Space types a space on the PC
+        {"\x1B[50;5u", {{0x00, 0x03}}},         // Ctrl+2 is NUL
         {"\x1B[9;3u", {}},
     });
 }
