@@ -3,7 +3,9 @@
 
 Keys go in as tmux sends them for real keys (send-keys), or as raw bytes;
 the screen comes back with capture-pane (-e for colours). The key decoder
-is checked through qln_keyshow, which logs every keystroke it reads.
+is checked through qln_keyshow, which logs every keystroke it reads. What
+tmux does not show (the cursor's style, the modes put back on the way out)
+is read from the program's own bytes on a pseudo-terminal.
 
     tmux_e2e.py GROUP --keyshow PATH --qln PATH      (GROUP: keys, screen,
                                                       signals, program)
