@@ -755,7 +755,30 @@ void TerminalBackend::soundBell() {
 }
 
 void TerminalBackend::endProgram(int status) {
+    // The screen goes with the screen library's alternate screen; when the
+    // program ends with a refusal, its message is written again below the
+    // user's own screen so that it stays to be read.
+    std::string lastWords;
+    if (status != 0 && cursesActive) {
+        const VideoState& v = videoState();
+        for (int row = 0; row < SCREEN_ROWS; ++row) {
+            std::string line;
+            for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+                const uint8_t c = v.cells[row * SCREEN_COLUMNS + column].character;
+                char bytes[MB_LEN_MAX];
+                std::mbstate_t state{};
+                const size_t n = glyphEncodable[c] ? std::wcrtomb(bytes, glyph[c], &state) : static_cast<size_t>(-1);
+                if (n == static_cast<size_t>(-1))
+                    line += c < 0x80 && c >= 0x20 ? static_cast<char>(c) : '?';
+                else
+                    line.append(bytes, n);
+            }
+            const size_t end = line.find_last_not_of(' ');
+            if (end != std::string::npos) lastWords += line.substr(0, end + 1) + "\n";
+        }
+    }
     restoreNormal();
+    writeAll(lastWords.data(), lastWords.size());
     std::fflush(nullptr);
     std::exit(status);
 }

@@ -689,6 +689,13 @@ def test_program(args, workdir, failures):
     check_cursor_style(failures, out, CURSOR_BLOCK, "qln")
     failures.check(os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGTERM, "qln SIGTERM status %r" % status)
 
+    # A refusal at start-up: its message stays on the terminal after the end.
+    tmux, lines = start_qln(args, workdir, env={"QLN_DOS_VERSION": "1"})
+    ended = wait_for(lambda: "qln ended with status 1" in "".join(tmux.lines()) and tmux.lines())
+    failures.check(bool(ended) and any("REQUIRES DOS 2.0" in l for l in ended),
+                   "a refusal's message stays on the screen: %r" % ([l.rstrip() for l in ended or [] if l.strip()],))
+    stop_qln(tmux)
+
     result = subprocess.run([args.qln], stdin=subprocess.DEVNULL, capture_output=True, text=True,
                             env=dict(os.environ, QLN_HOME=home))
     failures.check(result.returncode == 1 and "terminal" in result.stderr,
