@@ -243,7 +243,10 @@ void rebreakIfCodesWent(unsigned deletedBefore) {
     // The drawing took out paragraph codes that no longer start a paragraph
     // (the text that preceded them now runs on into them); the lines were
     // broken with their width still counted.
-    if (layout.codesDeleted != deletedBefore) redrawAroundChange(doc.cursor);
+    if (layout.codesDeleted == deletedBefore) return;
+    redrawAroundChange(doc.cursor);
+    // The lines may have joined up to a row above the window.
+    if (keepCursorVisible(CURSOR_HOME_ROW)) redrawWindow();
 }
 
 void repairAndRelocate(RepairHow how) {

@@ -194,6 +194,28 @@ TEST_F(Erase, ClearingFromTheEndOfAFullLastLineKeepsTheCursorWhereItIsShown) {
     EXPECT_EQ(text(), repeat("abcdefg ", 9) + "abcdef");
 }
 
+TEST_F(Erase, ACodeTakenOutAfterTheEraseThatPullsTheCursorUpKeepsItInView) {
+    // The line above the window has room for "yy" but had none for "xxx":
+    // erasing "xxx" and its paragraph end leaves the indent after text,
+    // the drawing takes it out, and "yy" joins the line above the window.
+    const std::string lineA = repeat("abcdefg ", 9) + "abc";
+    load(lineA + " xxx\r" + bytes({INDENT_CODE}) + "yy zz");
+    const uint16_t x = static_cast<uint16_t>(1 + lineA.size() + 1);
+    ASSERT_EQ(documentBuffer.bytes[x - 1], SOFT_BREAK);
+    layout.scrollTop = 1;
+    documentBuffer.cursor = x;
+    locateCursor(x);
+    ASSERT_EQ(cursorPlace().row, TEXT_TOP_ROW);
+    redrawWindow();
+    EXPECT_TRUE(run(eraseCommand, "<Enter><End><Right><Enter>y"));
+    EXPECT_EQ(plainText(), lineA + " yy zz");
+    const ScreenPlace place = cursorPlace();
+    locateCursor(documentBuffer.cursor);
+    EXPECT_EQ(place.row, cursorPlace().row);
+    EXPECT_EQ(place.col, cursorPlace().col);
+    EXPECT_GE(place.row, TEXT_TOP_ROW);
+}
+
 TEST_F(Erase, ClearingTheWholeDocumentWarnsAboutUnsavedText) {
     struct Case {
         bool saved;
