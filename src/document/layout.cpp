@@ -331,16 +331,22 @@ PassResult drawPass() {
     kept.add(&L.highlightStart);
     kept.add(&L.highlightEnd);
     int charsLeft = REDRAW_CHARS_COUNT;
+    // A code deleted on the way leaves the row shorter than the screen shows
+    // it: a redraw that only expects the row to grow must blank its end.
+    bool rowShortened = false;
     for (;;) {
         if (pen.row > TEXT_BOTTOM_ROW) return PassResult::DONE;
         if (p >= doc.textEnd) {
             if (p == target) recordCursor(pen);
+            const bool keepsRest = L.redrawMode == REDRAW_LINE || L.redrawMode == REDRAW_BELOW;
+            if (rowShortened && keepsRest && visibleRow(pen.row)) blankRestOfRow(pen, 0);
             finishDrawing(pen);
             return PassResult::DONE;
         }
         const uint8_t b = doc.bytes[p];
         if (misplacedCode(p, b)) {
             p = deleteMisplacedCode(p, kept);
+            rowShortened = true;
             continue;
         }
         const uint8_t shade = highlightBits(p);
@@ -351,8 +357,9 @@ PassResult drawPass() {
                 moveOutputTo(pen.row, pen.col);
                 useAttribute(state);
                 showParagraphMark(p);
-                if (L.redrawMode == REDRAW_LINE) return PassResult::DONE;
+                if (L.redrawMode == REDRAW_LINE && !rowShortened) return PassResult::DONE;
                 clearToColumn(LAST_COLUMN);
+                if (L.redrawMode == REDRAW_LINE) return PassResult::DONE;
                 if (L.redrawMode == REDRAW_ONE_LINE) return PassResult::DONE;
                 if (L.redrawMode == REDRAW_LINE_SPILL) {
                     if (pen.col < last) return PassResult::DONE;
@@ -411,8 +418,11 @@ PassResult drawPass() {
                         L.redrawMode = REDRAW_ALL;
                         return PassResult::RESTART;
                     }
-                    if (L.redrawMode == REDRAW_LINE) L.redrawMode = REDRAW_BELOW;
-                    if (L.redrawMode == REDRAW_ALL) L.redrawMode = REDRAW_BELOW_CLEAR;
+                    // The new break moved words onto the rows below, and the
+                    // re-breaking may have closed up later paragraphs whose
+                    // breaks were stale: everything below is drawn again and
+                    // what the text no longer reaches is cleared.
+                    if (L.redrawMode != REDRAW_CHARS) L.redrawMode = REDRAW_BELOW_CLEAR;
                     p = space.pos;
                     pen = penOf(space.place);
                     if (target > p) L.cursorPassed = false;

@@ -238,7 +238,9 @@ Next typeAndShow(uint8_t b) {
     noteEdit();
     if (b == PARA_END) {
         // The new paragraph end already ends the text before the cursor; a
-        // planted end would only show as an empty row.
+        // planted end would only show as an empty row. Without it, and with
+        // the re-breaking that follows, the text after the cursor may close
+        // up onto fewer rows: what it leaves below is cleared.
         removeTemporaryEnd();
         rebreakNearGap(static_cast<uint16_t>(doc.cursor - 1));
         const ScreenPlace after = placeAt(anchor, doc.cursor);
@@ -247,7 +249,7 @@ Next typeAndShow(uint8_t b) {
             scrollUpLines(SCROLL_STEP);
             redrawWindow();
         } else {
-            drawFromAnchor(REDRAW_BELOW, anchor);
+            drawFromAnchor(REDRAW_BELOW_CLEAR, anchor);
         }
         return Next::TYPING;
     }

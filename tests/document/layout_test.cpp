@@ -271,6 +271,39 @@ TEST_F(LayoutTest, RubbingOutInALongWordWhileTyping) {
     EXPECT_EQ(layout.cursorCol, 9);
 }
 
+TEST_F(LayoutTest, ARowThatBreaksWhileRubbingOutRedrawsTheRowsBelow) {
+    // Del after a planted typing end joins the text after the cursor to its
+    // row again, so the row redrawn from its start may no longer fit. Its
+    // break moves the words after it: the rows below must follow, not keep
+    // what the screen showed before.
+    load(repeat('a', 76) + "s +jumps over");
+    for (int r = TEXT_TOP_ROW; r <= TEXT_BOTTOM_ROW; ++r)
+        for (int col = 1; col <= 78; ++col) host::videoMemory()[r * 80 + col].character = '#';
+    setCursorPlace(ScreenPlace{TEXT_TOP_ROW, 0, 0, false});
+    redrawFrom(REDRAW_LINE_SPILL, doc.textStart);
+    EXPECT_EQ(row(4), repeat('a', 76) + "s");
+    EXPECT_EQ(row(5), "+jumps over");
+    EXPECT_EQ(row(6), "");
+}
+
+TEST_F(LayoutTest, ABreakWhileDrawingClearsWhatTheTextNoLongerReaches) {
+    // Re-breaking after a line broke anew also mends later paragraphs whose
+    // breaks were left stale (a deleted code gave their rows room): the text
+    // may end a row higher than before, and the row it left is cleared.
+    const std::string after = s({SOFT_BREAK}) + "zz" + s({PARA_END}) + "cc" + s({SOFT_BREAK}) + "dd";
+    load(repeat('a', 60) + " " + repeat('b', 15) + after);
+    redrawAll();
+    ASSERT_EQ(row(7), "dd");
+    load(repeat('a', 60) + "XXXXX " + repeat('b', 15) + after);
+    doc.cursor = 66;
+    setCursorPlace(ScreenPlace{TEXT_TOP_ROW, 60, 0, false});
+    redrawFrom(REDRAW_LINE, 61);
+    EXPECT_EQ(row(4), repeat('a', 60) + "XXXXX");
+    EXPECT_EQ(row(5), repeat('b', 15) + " zz");
+    EXPECT_EQ(row(6), "cc dd");
+    EXPECT_EQ(row(7), "");
+}
+
 TEST_F(LayoutTest, HighlightsShowInverseOrBright) {
     loadAndShow(s({BOLD_ON}) + "bold word" + s({BOLD_OFF}));
     // The highlighted stretch of the editing functions: inverse over "word".

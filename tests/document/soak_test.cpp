@@ -2,10 +2,12 @@
 // must hold and the cursor's recorded place must be where a fresh walk from
 // the start of the text puts it. The walk here is an oracle of its own (the
 // placing rules written out plainly), and the layout's locateCursor is held
-// to the same answer.
+// to the same answer. The text window must show what a full redraw shows.
 //
 // QLN_SOAK_KEYS sets the number of keys of each run (the sanitizer build
-// uses a smaller default); QLN_TEST_SEED replays a run.
+// uses a smaller default); QLN_TEST_SEED replays a run; QLN_SOAK_SCREEN
+// checks the window after every key instead of every third.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -183,6 +185,55 @@ private:
         std::printf("\n");
     }
 
+    // What a full redraw at the same scroll would show in the text window,
+    // against what the screen shows now: partial redraws must leave nothing
+    // stale. The redraw runs on copies of every record it may change.
+    static std::string screenDisagreement() {
+        host::Cell* cells = host::videoMemory();
+        auto at = [&](int r, int c) { return cells[r * host::SCREEN_COLUMNS + c]; };
+        // Only while the Write-mode screen is up (not under help or the labels).
+        const char* header = " WRITE";
+        for (int c = 0; header[c]; ++c)
+            if (at(0, c).character != static_cast<uint8_t>(header[c])) return "";
+        if (at(FRAME_TOP_ROW, 0).character != 0xDA || at(FRAME_BOTTOM_ROW, 0).character != 0xC0) return "";
+        static DocumentBuffer savedDoc;
+        savedDoc = doc;
+        const TrackedPositions savedTracked = trackedPositions;
+        const LayoutState savedLayout = layout;
+        const ScreenState savedScreen = screenState;
+        const uint8_t savedRow = textCursorRow, savedColumn = textCursorColumn;
+        host::Cell shown[host::SCREEN_CELLS];
+        std::copy(cells, cells + host::SCREEN_CELLS, shown);
+        redrawAll();
+        // A redraw that had to change the text (a line broken anew, the typing
+        // end planted, a misplaced code deleted) shows a different layout.
+        const bool textKept = doc.afterGap == savedDoc.afterGap && doc.textEnd == savedDoc.textEnd &&
+                              std::equal(doc.bytes, doc.bytes + doc.capacity, savedDoc.bytes);
+        std::string what;
+        for (int r = TEXT_TOP_ROW; r <= TEXT_BOTTOM_ROW && what.empty() && textKept; ++r) {
+            for (int c = TEXT_LEFT_COLUMN; c <= TEXT_RIGHT_COLUMN; ++c) {
+                const host::Cell want = at(r, c), got = shown[r * host::SCREEN_COLUMNS + c];
+                // While a stretch waits for its end mark, its attribute is not
+                // defined for a walk backwards: only the characters must agree.
+                const bool attributesCount = writeMode.openStretch == OpenStretch::NONE;
+                if (want.character == got.character && (want.attribute == got.attribute || !attributesCount)) continue;
+                char note[120];
+                std::snprintf(note, sizeof note, "row %d column %d shows %02X/%02X, a full redraw %02X/%02X", r, c,
+                              got.character, got.attribute, want.character, want.attribute);
+                what = note;
+                break;
+            }
+        }
+        std::copy(shown, shown + host::SCREEN_CELLS, cells);
+        doc = savedDoc;
+        trackedPositions = savedTracked;
+        layout = savedLayout;
+        screenState = savedScreen;
+        textCursorRow = savedRow;
+        textCursorColumn = savedColumn;
+        return what;
+    }
+
     void check() {
         static const char* traceFrom = std::getenv("QLN_SOAK_TRACE_FROM");
         if (traceFrom && keysGiven >= std::strtoul(traceFrom, nullptr, 10)) {
@@ -211,6 +262,14 @@ private:
         }
         if (inWriteMode && (recorded.row < TEXT_TOP_ROW || recorded.row > TEXT_BOTTOM_ROW))
             return fail("the cursor is outside the window");
+        // A full redraw costs as much as many keys: every third key is checked
+        // (a stale row stays stale until something draws over it), every key
+        // with QLN_SOAK_SCREEN set.
+        static const bool everyKey = std::getenv("QLN_SOAK_SCREEN") != nullptr;
+        if (inWriteMode && (everyKey || keysGiven % 3 == 0)) {
+            const std::string stale = screenDisagreement();
+            if (!stale.empty()) return fail("the window is not what a full redraw shows: " + stale);
+        }
         // At rest, with no stretch waiting for its end, every invariant holds.
         if (!doc.gapOpen && writeMode.openStretch == OpenStretch::NONE && !o.misplacedCodeBefore) {
             const char* all = invariantFailure(InvariantScope::ALL);
