@@ -282,6 +282,7 @@ struct SoakRun {
     const char* name;
     uint16_t capacity;
     unsigned startLength;  // bytes of text in the document before the keys
+    uint8_t lineWidth = 80;  // the screen line width setting
 };
 
 class Soak : public WriteModeFixture {
@@ -311,6 +312,7 @@ protected:
         resetDocumentFolder(r.capacity);
         resetCursorMoves();
         resetWriteMode();
+        settings.screenLineWidth = r.lineWidth;
         std::mt19937 random(seed);
         load(prose(random, r.startLength));
         soak.random.seed(seed);
@@ -330,6 +332,7 @@ TEST_F(Soak, RandomKeysKeepTheBufferAndTheCursorPlaceRight) {
         {"a page of prose", DOC_CAPACITY_LARGE, 3000},
         {"nearly full small buffer", 600, 560},
         {"full small capacity", DOC_CAPACITY_SMALL, DOC_CAPACITY_SMALL - 4},
+        {"a narrow screen line", DOC_CAPACITY_LARGE, 2000, 47},
     };
     for (const SoakRun& r : runs) runSoak(r, seed);
 }
