@@ -507,6 +507,7 @@ void switchToPrintWidth() {
     layout.indentStep = INDENT_STEP;
     rebreakAll();
     textSaved = false;
+    trackedPositions.eraseLength = 0;  // printing ends what Unerase could put back
 }
 
 void switchToScreenWidth() {
