@@ -170,11 +170,45 @@ void showCarried(const KnownPlace& mark, int16_t targetRow) {
     redrawWindow();
 }
 
-// The end of Move and Copy, whatever happened: highlight off, marks the
-// move left unmatched blanked (so that no position shifts), the window redrawn.
+// Marks the move left unmatched become spaces, so that no position shifts.
+// But a paragraph code that only marks stood before, after a paragraph end,
+// then stands behind a space: the next drawing would delete it unseen, and
+// Unmove would carry the stretch to a place counted before the deletion
+// (a byte off, or past the text's end). Such codes go here instead, with
+// the unmove records kept on the same text.
+void blankUnmatchedMarks() {
+    if (repairAfterEdit(RepairHow::BLANK) == 0) return;
+    // The way back is fixed as in relocateStretch: the old start when the
+    // stretch moved forward, its old end when it moved back.
+    const bool movedBack = movedTo < moveOrigin;
+    uint16_t wayBack = movedBack ? static_cast<uint16_t>(moveOrigin + movedLength) : moveOrigin;
+    bool any = false;
+    for (uint16_t q = doc.textStart; q < doc.textEnd;) {
+        const uint8_t b = docByte(q);
+        if (!isParagraphCode(b) || paragraphCodeFits(q, b)) {
+            ++q;
+            continue;
+        }
+        deleteAt(q);  // the byte that moved up to q is checked in its turn
+        any = true;
+        if (wayBack > q) --wayBack;
+        if (q < movedTo) {
+            --movedTo;
+        } else if (q < movedTo + movedLength) {
+            --movedLength;
+        }
+    }
+    if (moveOrigin != 0) moveOrigin = movedLength == 0 ? 0 : movedBack ? static_cast<uint16_t>(wayBack - movedLength) : wayBack;
+    if (any) rebreakAll();
+    // The repair re-laid out the whole document: places measured before it no longer hold.
+    locateCursor(doc.cursor);
+}
+
+// The end of Move and Copy, whatever happened: highlight off, unmatched
+// marks blanked, the window redrawn.
 void endMoveOrCopy(bool isCopy) {
     layout.highlightMode = HighlightMode::NONE;
-    repairAndRelocate(RepairHow::BLANK);
+    blankUnmatchedMarks();
     (void)keepCursorVisible(CURSOR_HOME_ROW);
     redrawWindow();
     // A copy can never be unmoved.
@@ -375,7 +409,7 @@ void unmoveCommand() {
     if (askYesNo() == YesNoAnswer::YES) {
         // Blanking waits for the answer, so that No finds the text as it was.
         (void)stretchHasMarks(tracked.stretchStart, tracked.stretchEnd);
-        repairAndRelocate(RepairHow::BLANK);
+        blankUnmatchedMarks();
     } else {
         carryBack(r, mark);
         textSaved = wasSaved;

@@ -1,6 +1,7 @@
 // Move, Copy and Unmove: the byte shifting itself, the seam checks, and the
 // functions driven by keys through the headless backend.
 #include <algorithm>
+#include <cstring>
 
 #include "document/writemode_scripts.h"
 #include "editing_fixture.h"
@@ -224,6 +225,35 @@ TEST_F(Move, UnmatchedMarksAreBlankedSoThatUnmoveStillFindsTheStretch) {
     EXPECT_TRUE(run(unmoveCommand, "y"));
     EXPECT_EQ(text(), "ab cd ef");
     EXPECT_EQ(documentBuffer.textEnd, 9);
+}
+
+TEST_F(Move, ACodeLeftBehindABlankedMarkGoesWithoutUnmoveLosingItsPlace) {
+    // a b [PARA_END] [INDENT] c d _ [BOLD_ON] e [BOLD_OFF] + tail: the
+    // BOLD_OFF alone goes to the paragraph start before the indent, where
+    // the indent still fits behind it. Yes blanks both bold marks, and the
+    // indent, now behind a space, goes; the old place moves down with it.
+    struct Case {
+        const char* tail;
+        const char* afterMove;    // as a fresh layout gives it
+        const char* afterUnmove;  // the blank back after "e"
+    } cases[] = {
+        {"", "ab\r cd  e", "ab\rcd  e "},
+        {"gh", "ab\r cd  egh", "ab\rcd  e gh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        resetEditingFolder();
+        load(bytes({'a', 'b', PARA_END, INDENT_CODE, 'c', 'd', ' ', BOLD_ON, 'e', BOLD_OFF}) + c.tail);
+        std::string toMark = "<C-End>";
+        for (size_t i = 0; i <= std::strlen(c.tail); ++i) toMark += "<Left>";
+        EXPECT_TRUE(run(moveCommand, toMark + "<Enter><Right><Enter><C-Home><Down><Enter>y"));
+        EXPECT_EQ(text(), c.afterMove);
+        EXPECT_TRUE(invariantsHold());
+        EXPECT_TRUE(run(unmoveCommand, "y"));
+        EXPECT_EQ(text(), c.afterUnmove);
+        EXPECT_TRUE(run(unmoveCommand, "y"));
+        EXPECT_EQ(text(), c.afterMove);
+    }
 }
 
 }  // namespace
