@@ -397,10 +397,20 @@ Next backspaceKey(KeyCode) {
 Next delKey(KeyCode) {
     if (doc.temporaryEnd) {
         // The text after the cursor lays out with the cursor's line again.
-        const RowAnchor anchor = cursorRowAnchor();
+        RowAnchor anchor = cursorRowAnchor();
         removeTemporaryEnd();
-        drawFromAnchor(REDRAW_BELOW_CLEAR, anchor);
-        removeTemporaryEnd();  // the redraw may have planted it anew
+        // The redraw may break the cursor's row at a space before the cursor
+        // and plant the end anew to do it: the rows below are then drawn with
+        // the planted end's empty row and all stand one too low. The break is
+        // in the text after that, so the next pass leaves it alone.
+        for (int pass = 0; pass < 3; ++pass) {
+            const uint16_t scroll = layout.scrollTop;
+            drawFromAnchor(REDRAW_BELOW_CLEAR, anchor);
+            anchor.place.row = static_cast<int16_t>(anchor.place.row - (layout.scrollTop - scroll));
+            if (!doc.temporaryEnd) break;
+            removeTemporaryEnd();
+        }
+        removeTemporaryEnd();
         setCursorPlace(placeAt(anchor, doc.cursor));
     }
     if (doc.afterGap >= doc.capacity) return Next::TYPING;
