@@ -347,6 +347,12 @@ PassResult drawPass() {
         if (misplacedCode(p, b)) {
             p = deleteMisplacedCode(p, kept);
             rowShortened = true;
+            // Without the code the line may take fewer rows (a word split
+            // hard, a label wrapped to the next row): the rows below move up
+            // and what the text no longer reaches is cleared. Not while the
+            // typing end is planted: the text after it stays as drawn.
+            const bool keepsBelow = L.redrawMode == REDRAW_LINE || L.redrawMode == REDRAW_BELOW;
+            if (keepsBelow && !doc.temporaryEnd) L.redrawMode = REDRAW_BELOW_CLEAR;
             continue;
         }
         const uint8_t shade = highlightBits(p);
