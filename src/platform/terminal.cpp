@@ -428,13 +428,12 @@ void TerminalBackend::scrollMovedRows(const VideoState& v) {
         wantedHash[r] = rowHash(v.cells + r * SCREEN_COLUMNS, v.mode);
         shownKnown[r] = true;
         Cell cells[SCREEN_COLUMNS];
-        uint8_t mode = v.mode;
         for (int c = 0; c < SCREEN_COLUMNS; ++c) {
             const Shown& sh = shown_[r * SCREEN_COLUMNS + c];
             if (!sh.valid || sh.mode != v.mode) shownKnown[r] = false;
             cells[c] = sh.cell;
         }
-        shownHash[r] = shownKnown[r] ? rowHash(cells, mode) : 0;
+        shownHash[r] = shownKnown[r] ? rowHash(cells, v.mode) : 0;
     }
     auto same = [&](int wantedRow, int shownRow) {
         return shownKnown[shownRow] && wantedHash[wantedRow] == shownHash[shownRow] && rowShown(wantedRow, shownRow, v);
@@ -762,17 +761,10 @@ void TerminalBackend::endProgram(int status) {
     if (status != 0 && cursesActive) {
         const VideoState& v = videoState();
         for (int row = 0; row < SCREEN_ROWS; ++row) {
-            std::string line;
-            for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-                const uint8_t c = v.cells[row * SCREEN_COLUMNS + column].character;
-                char bytes[MB_LEN_MAX];
-                std::mbstate_t state{};
-                const size_t n = glyphEncodable[c] ? std::wcrtomb(bytes, glyph[c], &state) : static_cast<size_t>(-1);
-                if (n == static_cast<size_t>(-1))
-                    line += c < 0x80 && c >= 0x20 ? static_cast<char>(c) : '?';
-                else
-                    line.append(bytes, n);
-            }
+            std::string bytes;
+            for (int column = 0; column < SCREEN_COLUMNS; ++column)
+                bytes += static_cast<char>(v.cells[row * SCREEN_COLUMNS + column].character);
+            const std::string line = cp437ToUtf8(bytes);
             const size_t end = line.find_last_not_of(' ');
             if (end != std::string::npos) lastWords += line.substr(0, end + 1) + "\n";
         }
