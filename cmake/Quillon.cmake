@@ -2,8 +2,8 @@
 # in it. The folders call one another in a ring (Write mode reaches the speller,
 # the speller redraws the document), so the program and the tests link the whole
 # set as one group: qln_core.
-set(QLN_FOLDERS platform screen menu document editing files print settings
-    speller thesaurus calculator dosexit startup)
+set(QLN_FOLDERS platform interchange screen menu document history editing files print settings
+    speller thesaurus calculator dosexit commandline startup)
 
 function(qln_folder_library name)
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
