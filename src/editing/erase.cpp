@@ -34,7 +34,7 @@ bool cursorInMarkedText() {
 // The whole document goes; it is a new, nameless document afterwards.
 void clearWholeDocument() {
     forgetUneraseAndUnmove();
-    textSaved = false;
+    forgetSavedText();
     resetDocument();
     documentHasName = false;
     layout.scrollTop = 0;
@@ -63,7 +63,7 @@ void clearPart() {
     const uint16_t last = lastByteAt(doc.cursor);
 
     narrowDocument(first.pos, last);
-    showPrompt(textSaved ? CLEAR_PART_QUESTION : DisplayScript(CLEAR_PART_UNSAVED_QUESTION));
+    showPrompt(documentIsSaved() ? CLEAR_PART_QUESTION : DisplayScript(CLEAR_PART_UNSAVED_QUESTION));
     if (askYesNo() != YesNoAnswer::YES) {
         restoreDocument();
         return;
@@ -172,7 +172,7 @@ void clearCommand() {
     showPrompt(CLEAR_WHOLE_QUESTION);
     const YesNoAnswer whole = askYesNo();
     if (whole == YesNoAnswer::YES) {
-        showPrompt(textSaved ? CLEAR_ALL_QUESTION : DisplayScript(CLEAR_ALL_UNSAVED_QUESTION));
+        showPrompt(documentIsSaved() ? CLEAR_ALL_QUESTION : DisplayScript(CLEAR_ALL_UNSAVED_QUESTION));
         if (askYesNo() == YesNoAnswer::YES) clearWholeDocument();
     } else if (whole == YesNoAnswer::NO) {
         clearPart();

@@ -253,7 +253,10 @@ void saveDocument() {
         // Only a save of the whole text makes it saved. After saving a part
         // the rest is on no disk (and the document's file may now hold the
         // part alone), so Quit must warn.
-        textSaved = !doc.narrowed;
+        if (doc.narrowed)
+            forgetSavedText();
+        else
+            noteTextSaved();
         break;
     }
     restoreDocument();
@@ -351,7 +354,7 @@ void retrieveDocument() {
         if (!documentEmpty()) {
             showMessage(REPLACE_TEXT_QUESTION);
             YesNoAnswer replace = askYesNo();
-            if (replace == YesNoAnswer::YES && !textSaved) {
+            if (replace == YesNoAnswer::YES && !documentIsSaved()) {
                 showMessage(REPLACE_UNSAVED_QUESTION);
                 replace = askYesNo();
             }
@@ -428,7 +431,7 @@ void retrieveDocument() {
         bytesKept = takeInLoadedText(at, fileSize);
         textSaved = false;
         if (!insertMode) {
-            textSaved = true;
+            noteTextSaved();
             std::memcpy(currentDocumentName.text, enteredName.text, sizeof currentDocumentName.text);
             documentHasName = true;
         }
@@ -472,10 +475,11 @@ bool writeRescueHere(const char* stem, uint16_t length) {
 }  // namespace
 
 void writeRescueFile() {
-    if (rescueWritten || textSaved) return;
-    rescueWritten = true;
+    if (rescueWritten) return;
     if (doc.gapOpen) closeGap();
     if (doc.narrowed) restoreDocument();
+    if (documentIsSaved()) return;
+    rescueWritten = true;
     if (documentEmpty()) return;
     // The rescue copy is in the document file format: soft breaks as spaces.
     for (uint16_t p = doc.textStart; p < doc.textEnd; ++p)
@@ -496,8 +500,49 @@ void writeRescueFile() {
     (void)writeRescueHere(stem, length);
 }
 
-void resetDocumentFiles() {
+namespace {
+
+// The bytes the document's file holds, as Save wrote them or Retrieve took
+// them in whole: the reference documentIsSaved compares the text with.
+struct SavedCopy {
+    uint8_t bytes[DOC_CAPACITY_LARGE];
+    uint16_t length;
+    bool held;
+};
+SavedCopy savedCopy{};
+
+// Save writes a soft break as a space.
+uint8_t asWritten(uint8_t b) { return b == SOFT_BREAK ? SPACE_BYTE : b; }
+
+}  // namespace
+
+bool documentIsSaved() {
+    if (textSaved) return true;
+    if (!savedCopy.held || doc.gapOpen) return false;
+    // The whole text, also while a function has narrowed it.
+    const uint16_t end = doc.narrowed ? doc.savedEnd : doc.textEnd;
+    if (end < 1 || end - 1 != savedCopy.length) return false;
+    for (uint16_t i = 0; i < savedCopy.length; ++i)
+        if (asWritten(doc.bytes[1 + i]) != savedCopy.bytes[i]) return false;
+    return true;
+}
+
+void noteTextSaved() {
+    textSaved = true;
+    savedCopy.held = false;
+    if (doc.gapOpen || doc.narrowed || doc.textEnd < doc.textStart) return;
+    savedCopy.length = static_cast<uint16_t>(doc.textEnd - doc.textStart);
+    for (uint16_t i = 0; i < savedCopy.length; ++i) savedCopy.bytes[i] = asWritten(doc.bytes[doc.textStart + i]);
+    savedCopy.held = true;
+}
+
+void forgetSavedText() {
     textSaved = false;
+    savedCopy.held = false;
+}
+
+void resetDocumentFiles() {
+    forgetSavedText();
     insertMode = false;
     fileSize = 0;
     bytesKept = 0;

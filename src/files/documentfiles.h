@@ -11,12 +11,24 @@
 #include "menu/prompts.h"
 
 // True when the text in memory is what was last saved or retrieved whole.
+// Edits clear it; what asks whether the text is saved calls documentIsSaved.
 extern bool textSaved;
 // Retrieve: insert the file at the cursor (true) or replace the text.
 extern bool insertMode;
 // The size found on disk, and what remained after the clean-up.
 extern uint16_t fileSize;
 extern uint16_t bytesKept;
+
+// Whether the text is on disk: textSaved, or else the bytes Save would write
+// now (soft breaks as spaces) are the very bytes last saved or retrieved
+// whole. So a print layout that only moved soft breaks, or an edit taken back,
+// leaves the text saved. While the gap is open only textSaved counts.
+bool documentIsSaved();
+// The whole text as it stands is now what the document's file holds.
+void noteTextSaved();
+// The document's file no longer holds the text (a part was saved over it, it
+// was erased, the document became a new one).
+void forgetSavedText();
 
 // The menu functions (items 6 and 7).
 void saveDocument();

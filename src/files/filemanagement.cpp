@@ -79,7 +79,7 @@ void eraseFileCommand() {
         } else if (deleteFile(enteredName.text)) {
             // The text came from this file: it is now on no disk, and Quit
             // must say so.
-            if (documentHasName && std::strcmp(enteredName.text, currentDocumentName.text) == 0) textSaved = false;
+            if (documentHasName && std::strcmp(enteredName.text, currentDocumentName.text) == 0) forgetSavedText();
             showDone(FILE_ERASED_MESSAGE);
         } else {
             again = tryAgainAfter(fileErrorMessage(fileError));

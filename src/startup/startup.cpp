@@ -206,7 +206,7 @@ void runMainLoop() {
 
 void quitProgram() {
     showScriptAtTop(QUIT_TITLE);
-    const bool warn = documentBuffer.textEnd > documentBuffer.textStart && !textSaved;
+    const bool warn = documentBuffer.textEnd > documentBuffer.textStart && !documentIsSaved();
     showMessage(warn ? DisplayScript(QUIT_UNSAVED_QUESTION) : QUIT_QUESTION);
     switch (askYesNo()) {
         case YesNoAnswer::YES:

@@ -172,8 +172,9 @@ protected:
         const auto before = entries(folder);
 
         // The text in memory and its name.
+        // Not what the file holds: the saved copy of the last case's retry goes too.
         load(newDocument());
-        textSaved = false;
+        forgetSavedText();
         nameDocument("LETTER.DOC");
         settings.pageLength = 70;
         const std::string NEW = newContents(t);

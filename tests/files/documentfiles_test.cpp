@@ -268,6 +268,52 @@ TEST_F(RescueFile, NothingIsWrittenWhenNothingIsUnsaved) {
     EXPECT_TRUE(entries(driveC).empty());
 }
 
+// The bytes the file holds decide, not the flag edits clear: soft breaks
+// moved by the print layout, or a word typed and rubbed out again, leave
+// nothing to rescue. (A saved and then printed document used to be written
+// to a rescue file identical to its own.)
+TEST_F(RescueFile, TextWhoseFileBytesAreThoseSavedIsNotRescued) {
+    const std::string saved = "One two three four\rfive six\r";
+    std::string moved = saved;
+    moved[7] = '\xF1';  // a soft break where a space stood
+    struct SavedCase {
+        const char* what;
+        std::string now;  // the text after the save
+        bool gapTyping;   // "x" typed at 3 and rubbed out, the program ended in Write mode
+        bool rescued;
+    };
+    const SavedCase cases[] = {
+        {"soft breaks moved", moved, false, false},
+        {"typed and rubbed out", saved, true, false},
+        {"a byte changed", "One two three four\rfive sex\r", false, true},
+        {"a byte more", saved + "x", false, true},
+    };
+    for (const SavedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(docs)) fs::remove(e.path());
+        resetDocumentFiles();
+        load(saved);
+        noteTextSaved();
+        load(c.now);
+        textSaved = false;
+        EXPECT_EQ(documentIsSaved(), !c.rescued);
+        if (c.gapTyping) {
+            openGap(3);
+            ASSERT_FALSE(typeByte('x'));
+            uint8_t removed = 0;
+            ASSERT_FALSE(rubOutBefore(removed));
+        }
+        writeRescueFile();
+        EXPECT_EQ(entries(docs).size(), c.rescued ? 1u : 0u);
+    }
+    // A file that no longer holds the text: any text is unsaved.
+    resetDocumentFiles();
+    load(saved);
+    noteTextSaved();
+    forgetSavedText();
+    EXPECT_FALSE(documentIsSaved());
+}
+
 TEST_F(RescueFile, ADocumentsDriveWithoutADiskSendsItToTheStartDirectory) {
     settings.documentDirectory.drive = Choice::DOCUMENT_DRIVE_BASE + Choice::DRIVE_B;
     load("Unsaved.\r");
