@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -595,33 +596,60 @@ bool writeAll(int fd, const char* data, size_t size) {
 }
 
 // Writes a new file through a temporary, so it appears complete or not at all.
-bool seedFile(const std::string& target, int sourceFd, const void* data, size_t size) {
+bool seedFile(const std::string& target, const void* data, size_t size) {
     int fd;
     std::string temp;
     if (makeTemporary(target, nullptr, fd, temp) != DOS_OK) return false;
-    bool ok = true;
-    if (sourceFd < 0) {
-        ok = writeAll(fd, static_cast<const char*>(data), size);
-    } else {
-        char buffer[65536];
-        for (;;) {
-            ssize_t n = ::read(sourceFd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            if (!writeAll(fd, buffer, static_cast<size_t>(n))) {
-                ok = false;
-                break;
-            }
-        }
-    }
+    bool ok = writeAll(fd, static_cast<const char*>(data), size);
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+// The whole of a file, or false when it cannot be read.
+bool readWhole(const std::string& path, std::string& bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bytes.clear();
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+// DICT.QLN and THES.QLN in the home are the supplied pair. The thesaurus
+// names dictionary words by their ordinals, so the two go together: when
+// either differs from the installed file (an older build's pair, or one
+// damaged), both are replaced. The files are built reproducibly, so their
+// bytes are the stamp of the build that made them. A missing one is put
+// back; the user's own files (UPDATE.QLN and the rest) are never touched.
+void refreshSuppliedPair(const std::string& home, const std::string& dataDirectory) {
+    static const char* const PAIR[] = {"DICT.QLN", "THES.QLN"};
+    std::string installed[2], inHome[2], target[2];
+    bool have[2] = {}, same = true;
+    for (int i = 0; i < 2; ++i) {
+        const std::string source = entryNamed(dataDirectory, PAIR[i]);
+        have[i] = !source.empty() && readWhole(joinPath(dataDirectory, source), installed[i]);
+        const std::string existing = entryNamed(home, PAIR[i]);
+        target[i] = joinPath(home, existing.empty() ? lowerCase(PAIR[i]) : existing);
+        const bool present = !existing.empty() && readWhole(target[i], inHome[i]);
+        same = same && (have[i] ? present && inHome[i] == installed[i] : present);
+    }
+    if (same) return;
+    for (int i = 0; i < 2; ++i) {
+        if (have[i]) (void)seedFile(target[i], installed[i].data(), installed[i].size());
+    }
 }
 
 }  // namespace
@@ -631,19 +659,11 @@ bool prepareHomeFolder(const std::string& home, const std::string& dataDirectory
     bool created = false;
     if (home.empty() || !makeDirectories(home, created)) return false;
     if (created && settingsFile != nullptr && entryNamed(home, "SETTINGS.QLN").empty())
-        (void)seedFile(joinPath(home, "settings.qln"), -1, settingsFile, settingsSize);
+        (void)seedFile(joinPath(home, "settings.qln"), settingsFile, settingsSize);
     static const char MARKER[] = "Quillon keeps its settings, key texts and dictionaries in this folder.\n";
     if (entryNamed(home, "QLN.EXE").empty())
-        (void)seedFile(joinPath(home, "qln.exe"), -1, MARKER, sizeof MARKER - 1);
-    for (const char* supplied : {"DICT.QLN", "THES.QLN"}) {
-        if (!entryNamed(home, supplied).empty() || dataDirectory.empty()) continue;
-        std::string source = entryNamed(dataDirectory, supplied);
-        if (source.empty()) continue;
-        int fd = ::open(joinPath(dataDirectory, source).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        (void)seedFile(joinPath(home, lowerCase(supplied)), fd, nullptr, 0);
-        ::close(fd);
-    }
+        (void)seedFile(joinPath(home, "qln.exe"), MARKER, sizeof MARKER - 1);
+    if (!dataDirectory.empty()) refreshSuppliedPair(home, dataDirectory);
     return true;
 }
 

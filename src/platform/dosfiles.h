@@ -46,7 +46,9 @@ std::string suppliedDataDirectory();
 // Creates the home folder when it is missing and seeds it with settingsFile
 // (SETTINGS.QLN, written only into a folder created now), a QLN.EXE marker
 // and DICT.QLN / THES.QLN copied from dataDirectory. The marker and the data
-// files are also put back when they are missing from an existing folder.
+// files are also put back when they are missing from an existing folder, and
+// the data files, always both, are replaced when either differs from the
+// installed one (the program's own build brought a new pair).
 // False when the folder cannot be made.
 [[nodiscard]] bool prepareHomeFolder(const std::string& home, const std::string& dataDirectory,
                                      const void* settingsFile, size_t settingsSize);

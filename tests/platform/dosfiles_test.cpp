@@ -485,6 +485,50 @@ TEST_F(HomeFolderTest, ANewHomeIsSeededAndTheProgramStartsInItOnDriveC) {
     EXPECT_NE(std::string(cwd).find("MYHOM~BA\\QUILLON"), std::string::npos) << cwd;
 }
 
+TEST_F(HomeFolderTest, AnOlderSuppliedPairIsReplacedWholeAndTheUsersFilesStay) {
+    fs::path data = root / "data";
+    fs::path home = root / "home";
+    fs::create_directories(data);
+    fs::create_directories(home);
+    writeHostFile(data / "DICT.QLN", "new dictionary");
+    writeHostFile(data / "THES.QLN", "new thesaurus");
+    const unsigned char settingsBytes[1] = {7};
+    struct Case {
+        const char* name;
+        const char* dict;  // in the home before the start; nullptr: missing
+        const char* thes;
+    };
+    const Case cases[] = {
+        {"both old", "old dictionary", "old thesaurus"},
+        {"only the thesaurus differs", "new dictionary", "old thesaurus"},
+        {"only the dictionary differs", "old dictionary", "new thesaurus"},
+        {"the thesaurus missing", "old dictionary", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(home)) fs::remove(e.path());
+        writeHostFile(home / "DICT.QLN", c.dict);  // an upper-case host name keeps its name
+        if (c.thes != nullptr) writeHostFile(home / "thes.qln", c.thes);
+        writeHostFile(home / "update.qln", "MINE\r\n\x1A");
+        writeHostFile(home / "settings.qln", "my settings");
+        ASSERT_TRUE(prepareHomeFolder(home.string(), data.string(), settingsBytes, sizeof settingsBytes));
+        EXPECT_EQ(hostNames(home),
+                  (std::set<std::string>{"DICT.QLN", "qln.exe", "settings.qln", "thes.qln", "update.qln"}));
+        EXPECT_EQ(readHostFile(home / "DICT.QLN"), "new dictionary");
+        EXPECT_EQ(readHostFile(home / "thes.qln"), "new thesaurus");
+        EXPECT_EQ(readHostFile(home / "update.qln"), "MINE\r\n\x1A");
+        EXPECT_EQ(readHostFile(home / "settings.qln"), "my settings");
+    }
+
+    // A pair equal to the installed one is left as it is, not written again
+    // (a rewrite would put a new file in place of the one a link shares).
+    fs::create_hard_link(home / "DICT.QLN", root / "dict-link");
+    fs::create_hard_link(home / "thes.qln", root / "thes-link");
+    ASSERT_TRUE(prepareHomeFolder(home.string(), data.string(), settingsBytes, sizeof settingsBytes));
+    EXPECT_EQ(fs::hard_link_count(home / "DICT.QLN"), 2u);
+    EXPECT_EQ(fs::hard_link_count(home / "thes.qln"), 2u);
+}
+
 TEST_F(HomeFolderTest, HomeFolderComesFromTheEnvironment) {
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome != nullptr ? oldHome : "";
