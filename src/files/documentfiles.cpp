@@ -48,6 +48,11 @@ constexpr auto FILE_NAME_PROMPT = scriptBytes(PH_TYPE, PH_THE, PH_NAME, PH_OF, P
                                               PH_THEN_PRESS, PH_ENTER_KEY, PH_COLON, OP_MARK, OP_CLEAR_EOL, OP_END);
 constexpr auto REPLACE_LONG_QUESTION = scriptBytes(parts::SAME_NAME, parts::REPLACE_OLD);
 constexpr DisplayScript REPLACE_SHORT_QUESTION = DisplayScript(REPLACE_LONG_QUESTION).startingAt(parts::SAME_NAME.size());
+// The document's file is no longer under its name: "THE FILE " + the name +
+// " IS NOT THE ONE YOU OPENED OR SAVED. SAVE ANYWAY (Y/N)?"
+constexpr auto FILE_LOST_HEAD = scriptBytes(PH_THE, PH_FILE, OP_MARK, OP_CLEAR_EOL, OP_END);
+constexpr auto FILE_LOST_TAIL =
+    scriptBytes(OP_LITERAL, " IS NOT THE ONE YOU OPENED OR SAVED. SAVE ANYWAY ", OP_TOKEN, PH_YES_NO_MARK_END);
 constexpr auto SAVED_MESSAGE = scriptBytes(PH_YOUR, PH_TEXT, PH_IS, PH_SAVED, PH_PERIOD, OP_CLEAR_EOL, OP_END);
 constexpr auto TOO_LARGE_FOR_DISK_ERROR =
     scriptBytes(PH_TEXT, OP_LITERAL, "TOO LARGE ", OP_TOKEN, PH_FOR, PH_THE, PH_DISK, PH_PERIOD_MARK_END);
@@ -71,6 +76,8 @@ constexpr MessageTableEntry DOCUMENT_FILE_SCRIPTS[] = {
     {"FILE_NAME_PROMPT", FILE_NAME_PROMPT, 2, 0, 2, ROLE_SETS_MARK},
     {"REPLACE_LONG_QUESTION", REPLACE_LONG_QUESTION, 1, 0, 1, ROLE_SETS_MARK},
     {"REPLACE_SHORT_QUESTION", REPLACE_SHORT_QUESTION, 2, 0, 2, ROLE_SETS_MARK},
+    {"FILE_LOST_HEAD", FILE_LOST_HEAD, 1, 0, 1, ROLE_SETS_MARK},
+    {"FILE_LOST_TAIL", FILE_LOST_TAIL, 1, 21, 1, ROLE_SETS_MARK},
     {"SAVED_MESSAGE", SAVED_MESSAGE, 1, 0, 1, 0},
     {"TOO_LARGE_FOR_DISK_ERROR", TOO_LARGE_FOR_DISK_ERROR, 2, 0, 2, ROLE_SETS_MARK | ROLE_ERROR},
     {"TOO_LARGE_TO_RETRIEVE_ERROR", TOO_LARGE_TO_RETRIEVE_ERROR, 2, 0, 2, ROLE_SETS_MARK | ROLE_ERROR},
@@ -121,6 +128,16 @@ YesNoAnswer askCurrentName() {
     gotoMark();
     putString(currentDocumentName.text);
     showScriptHere(CURRENT_NAME_TAIL);
+    return askYesNo();
+}
+
+// Asked when the document's own file has left its name: YES, NO or CANCEL.
+YesNoAnswer askSaveOverLostFile() {
+    tone();
+    showMessage(FILE_LOST_HEAD);
+    gotoMark();
+    putString(currentDocumentName.text);
+    showScriptHere(FILE_LOST_TAIL);
     return askYesNo();
 }
 
@@ -199,6 +216,7 @@ void saveDocument() {
             std::memcpy(currentDocumentName.text, enteredName.text, sizeof currentDocumentName.text);
             documentHasName = true;
             typedName = true;
+            unbindDocumentFile();
         }
         // Every way back from here is to a new choice of name.
         step = Step::CHOOSE_NAME;
@@ -208,7 +226,18 @@ void saveDocument() {
             if (lastKey == KEY_ESC) break;
             continue;
         }
-        if (findFirstFile(currentDocumentName.text)) {
+        // The file the document came from is written wherever its name has
+        // gone; when that file left the name, the user decides.
+        // Yes to that goes on to the host name the document came from.
+        const DocumentFile own = documentFileState();
+        if (own == DocumentFile::LOST) {
+            const YesNoAnswer anyway = askSaveOverLostFile();
+            if (anyway == YesNoAnswer::CANCEL) break;
+            if (anyway == YesNoAnswer::NO) {
+                redrawWindow();
+                continue;
+            }
+        } else if (own == DocumentFile::IN_PLACE || findFirstFile(currentDocumentName.text)) {
             tone();
             if (typedName)
                 showMessage(REPLACE_LONG_QUESTION);
@@ -230,7 +259,7 @@ void saveDocument() {
         for (uint16_t p = doc.textStart; p < doc.textEnd; ++p)
             if (docByte(p) == SOFT_BREAK) setDocByte(p, SPACE_BYTE);
         relayout = true;
-        if (!createFile(currentDocumentName.text)) {
+        if (!(own != DocumentFile::NONE ? createDocumentFile() : createFile(currentDocumentName.text))) {
             (void)showError(DISK_ERROR);
             if (lastKey == KEY_ESC) break;
             continue;
@@ -244,7 +273,7 @@ void saveDocument() {
             (void)showError(TOO_LARGE_FOR_DISK_ERROR);
             break;
         }
-        if (!closeFile()) {
+        if (!closeDocumentFile()) {
             (void)showError(TOO_LARGE_FOR_DISK_ERROR);
             break;
         }
@@ -406,6 +435,8 @@ void retrieveDocument() {
         } else {
             loaded = fileSize <= sizeof replacementText && openFile(enteredName.text) &&
                      readBlock(currentHandle, fileSize, replacementText);
+            // The document is this file from now on, whatever its name comes to mean.
+            if (loaded) bindDocumentFile();
         }
         (void)closeFile();
         if (!loaded) {

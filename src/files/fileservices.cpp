@@ -33,6 +33,7 @@ constexpr size_t NAME_MEMORY = host::DOS_PATH_MAX + 16;
 char createdName[NAME_MEMORY] = "";  // given to createFile for the open handle
 char abandonedName[NAME_MEMORY] = "";
 unsigned long serviceCalls = 0;
+host::HostFile documentFile;
 unsigned long abandonedAt = 0;
 
 // Every service counts itself, so the guard above lasts one call only.
@@ -96,15 +97,26 @@ bool openFile(const char* name) {
     return true;
 }
 
-bool createFile(const char* name) {
+namespace {
+
+// The steps of every create: the handle taken, the name kept for the guard
+// against deleting an old file after a failed save.
+template <typename Create>
+bool createAs(const char* name, Create create) {
     countCall();
     currentHandle = NO_HANDLE;
     createdName[0] = '\0';
     uint16_t handle = 0;
-    if (!succeeded(host::createFile(name, handle))) return false;
+    if (!succeeded(create(handle))) return false;
     currentHandle = handle;
     copyName(createdName, name);
     return true;
+}
+
+}  // namespace
+
+bool createFile(const char* name) {
+    return createAs(name, [&](uint16_t& handle) { return host::createFile(name, handle); });
 }
 
 bool createNewFile(const char* name) {
@@ -193,6 +205,35 @@ bool writeWholeFile(const char* name, uint16_t size, const void* data) {
     return closeFile();
 }
 
+// ---------------------------------------------------------------- the document's own file
+
+void bindDocumentFile() {
+    if (currentHandle == NO_HANDLE || !host::fileOfHandle(currentHandle, documentFile)) documentFile = host::HostFile{};
+}
+
+void unbindDocumentFile() { documentFile = host::HostFile{}; }
+
+DocumentFile documentFileState() {
+    if (documentFile.name.empty() || documentFile.directory != host::currentHostDirectory()) return DocumentFile::NONE;
+    return host::stillInPlace(documentFile) ? DocumentFile::IN_PLACE : DocumentFile::LOST;
+}
+
+bool createDocumentFile() {
+    return createAs(currentDocumentName.text,
+                    [](uint16_t& handle) { return host::createFileOver(documentFile, handle); });
+}
+
+bool closeDocumentFile() {
+    host::HostFile written;
+    const bool known = currentHandle != NO_HANDLE && host::fileOfHandle(currentHandle, written);
+    if (!closeFile()) return false;
+    if (!known) return true;
+    documentFile = written;
+    const std::string dosName = host::shortNameFor(written.directory, written.name);
+    if (dosName.size() <= FILE_NAME_MAX) std::memcpy(currentDocumentName.text, dosName.c_str(), dosName.size() + 1);
+    return true;
+}
+
 // ---------------------------------------------------------------- drives and directories
 
 void selectDrive(uint8_t drive) {
@@ -250,6 +291,7 @@ void resetFiles() {
     findArea = FindArea{};
     currentDocumentName = FileNameBuffer{};
     documentHasName = false;
+    documentFile = host::HostFile{};
     enteredName = FileNameBuffer{};
     secondName = FileNameBuffer{};
     bytesTransferred = 0;

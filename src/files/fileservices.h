@@ -118,6 +118,27 @@ extern uint16_t bytesTransferred;
 // failure: true only when the whole file is on disk.
 [[nodiscard]] bool writeWholeFile(const char* name, uint16_t size, const void* data);
 
+// ---- the document's own file ----
+// The host file the document was retrieved from or last saved to. Its DOS
+// name is only how the user points at it: an alias may come to mean another
+// file when names come and go beside it, so Save writes to this file while
+// it is still in place.
+enum class DocumentFile : uint8_t {
+    NONE,      // not bound (a new name was typed), or bound in another folder
+    IN_PLACE,  // in the current directory under its host name, the same file
+    LOST,      // its host name there holds another file now, or none
+};
+// Binds the document to the file of currentHandle (call before closing it).
+void bindDocumentFile();
+void unbindDocumentFile();
+DocumentFile documentFileState();
+// createFile for the bound file's host name, whatever DOS name it has now
+// and whatever file that host name holds now.
+[[nodiscard]] bool createDocumentFile();
+// Closes a file created for the document and, when it is on disk, binds the
+// document to it and names the document by the DOS name it has now.
+[[nodiscard]] bool closeDocumentFile();
+
 // ---- drives and directories ----
 void selectDrive(uint8_t drive);  // 0 = A
 [[nodiscard]] bool changeDirectory(const char* path);

@@ -109,6 +109,10 @@ std::string filteredUpper(const std::string& s, size_t limit) {
 struct Entry {
     std::string host;
     std::string dos;
+    // The alias this name had while aliases held two hex digits
+    // (BASE~HH.EXT, no collision step): names stored then in settings, key
+    // texts and saved paths still find the file when no other has it too.
+    std::string oldAlias;
 };
 
 // Orders host names by the part before the last dot, then the extension, so
@@ -135,18 +139,29 @@ uint32_t nameHash(const std::string& s) {
     return h;
 }
 
+// Four hex digits from the hash, folded so that all 32 bits count.
+constexpr uint32_t ALIAS_VALUES = 0x10000;
+uint32_t aliasValue(uint32_t hash) { return (hash ^ (hash >> 16)) & (ALIAS_VALUES - 1); }
+
+std::string aliasWith(const std::string& base, const char* suffix, const std::string& ext) {
+    std::string alias = base.substr(0, 8 - std::strlen(suffix)) + suffix;
+    return ext.empty() ? alias : alias + "." + ext;
+}
+
 // The DOS names of a directory's entries. Valid 8.3 names stand for
 // themselves in upper case; the rest (and the second of two names that differ
-// only in case) get BASE~HH.EXT aliases: up to five characters of the name
-// and two hex digits from its hash, the next value taken in the rare case
-// that one is in use.
+// only in case) get BASE~HHHH.EXT aliases: up to three characters of the name
+// and four hex digits from its hash. Two names on one stem share a value once
+// in 65536; then the one first in name order keeps it and the other takes
+// the next free value, so an alias only changes when such a twin comes or
+// goes beside it.
 std::vector<Entry> assignShortNames(std::vector<std::string> hostNames) {
     std::sort(hostNames.begin(), hostNames.end(), aliasOrder);
     std::vector<Entry> entries;
     std::set<std::string> taken;
     std::vector<size_t> needAlias;
     for (const std::string& h : hostNames) {
-        entries.push_back(Entry{h, ""});
+        entries.push_back(Entry{h, "", ""});
         std::string upper = upperCase(h);
         if (isShortName(h) && taken.insert(upper).second)
             entries.back().dos = upper;
@@ -162,16 +177,12 @@ std::vector<Entry> assignShortNames(std::vector<std::string> hostNames) {
         std::string ext = lastDot == std::string::npos ? "" : filteredUpper(stem.substr(lastDot + 1), 3);
         if (base.empty()) base = "_";
         const uint32_t hash = nameHash(h);
-        // Two hex digits first; a directory with hundreds of such names on
-        // one stem goes on to four.
-        for (uint32_t probe = 0; probe < 256 + 65536; ++probe) {
-            char suffix[8];
-            if (probe < 256)
-                std::snprintf(suffix, sizeof suffix, "~%02X", (hash + probe) & 0xFFu);
-            else
-                std::snprintf(suffix, sizeof suffix, "~%04X", (hash + probe) & 0xFFFFu);
-            std::string candidate = base.substr(0, 8 - std::strlen(suffix)) + suffix;
-            if (!ext.empty()) candidate += "." + ext;
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "~%02X", hash & 0xFFu);
+        entries[index].oldAlias = aliasWith(base, suffix, ext);
+        for (uint32_t probe = 0; probe < ALIAS_VALUES; ++probe) {
+            std::snprintf(suffix, sizeof suffix, "~%04X", (aliasValue(hash) + probe) & (ALIAS_VALUES - 1));
+            std::string candidate = aliasWith(base, suffix, ext);
             if (taken.insert(candidate).second) {
                 entries[index].dos = candidate;
                 break;
@@ -182,6 +193,21 @@ std::vector<Entry> assignShortNames(std::vector<std::string> hostNames) {
     entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return e.dos.empty(); }),
                   entries.end());
     return entries;
+}
+
+// The entry a DOS name means: the one with that name or alias, else the one
+// whose old two-digit alias it is, when exactly one has it.
+const Entry* entryFor(const std::vector<Entry>& entries, const std::string& dosName) {
+    const Entry* old = nullptr;
+    int oldCount = 0;
+    for (const Entry& e : entries) {
+        if (e.dos == dosName) return &e;
+        if (e.oldAlias == dosName) {
+            old = &e;
+            ++oldCount;
+        }
+    }
+    return oldCount == 1 ? old : nullptr;
 }
 
 DosError errnoToDos(int error, DosError notFound) {
@@ -309,8 +335,8 @@ DosError walkDirectories(const DosPath& path, size_t count, std::vector<std::str
         DosError error = listDirectory(hostDirectoryOf(drive, hostParts), entries);
         if (error == DOS_CRITICAL) return error;
         if (error != DOS_OK) return DOS_PATH_NOT_FOUND;
-        auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.dos == wanted; });
-        if (found == entries.end()) return DOS_PATH_NOT_FOUND;
+        const Entry* found = entryFor(entries, wanted);
+        if (found == nullptr) return DOS_PATH_NOT_FOUND;
         hostParts.push_back(found->host);
         if (!isDirectory(hostDirectoryOf(drive, hostParts))) return DOS_PATH_NOT_FOUND;
     }
@@ -346,9 +372,7 @@ DosError locate(const char* text, bool allowWildcards, Location& location) {
     error = listDirectory(location.directory, entries);
     if (error == DOS_CRITICAL) return error;
     if (error != DOS_OK) return DOS_PATH_NOT_FOUND;
-    for (const Entry& e : entries) {
-        if (e.dos == location.dosName) location.hostName = e.host;
-    }
+    if (const Entry* found = entryFor(entries, location.dosName)) location.hostName = found->host;
     return DOS_OK;
 }
 
@@ -366,6 +390,8 @@ struct OpenHandle {
     std::string targetPath;
     bool failed = false;       // something written went wrong: never commit
     bool syncOnClose = false;  // a new file written in place
+    std::string directory;     // the folder and host name the file was opened
+    std::string hostName;      // or created by (a link stays a link here)
 };
 OpenHandle handles[HANDLE_SLOTS];
 
@@ -578,10 +604,8 @@ bool makeDirectories(const std::string& path, bool& created) {
 std::string entryNamed(const std::string& directory, const std::string& dosName) {
     std::vector<Entry> entries;
     if (listDirectory(directory, entries) != DOS_OK) return "";
-    for (const Entry& e : entries) {
-        if (e.dos == dosName) return e.host;
-    }
-    return "";
+    const Entry* found = entryFor(entries, dosName);
+    return found != nullptr ? found->host : "";
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -838,20 +862,23 @@ DosError openFile(const char* name, uint8_t mode, uint16_t& handle) {
     OpenHandle h;
     h.fd = fd;
     h.canWrite = canWrite;
+    h.directory = where.directory;
+    h.hostName = where.hostName;
     error = takeHandle(h, handle);
     if (error != DOS_OK) ::close(fd);
     return error;
 }
 
-DosError createFile(const char* name, uint16_t& handle) {
-    Location where;
-    DosError error = locate(name, false, where);
-    if (error != DOS_OK) return error;
-    if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
-    std::string target = joinPath(where.directory, where.hostName.empty() ? lowerCase(where.dosName) : where.hostName);
+namespace {
+
+// createFile's work once the host name is known: hostName in directory, an
+// existing file (or the file a link names) replaced on close.
+DosError createHostFile(const std::string& directory, const std::string& hostName, bool exists,
+                        uint16_t& handle) {
+    std::string target = joinPath(directory, hostName);
     struct stat old;
     bool replacing = false;
-    if (!where.hostName.empty()) {
+    if (exists) {
         char real[PATH_MAX];
         // A symbolic link keeps pointing where it did: its target is replaced.
         if (::realpath(target.c_str(), real) == nullptr) return DOS_ACCESS_DENIED;
@@ -862,17 +889,57 @@ DosError createFile(const char* name, uint16_t& handle) {
         replacing = true;
     }
     OpenHandle h;
-    error = makeTemporary(target, replacing ? &old : nullptr, h.fd, h.tempPath);
+    DosError error = makeTemporary(target, replacing ? &old : nullptr, h.fd, h.tempPath);
     if (error != DOS_OK) return error;
     h.canWrite = true;
     h.creating = true;
     h.targetPath = target;
+    h.directory = directory;
+    h.hostName = hostName;
     error = takeHandle(h, handle);
     if (error != DOS_OK) {
         ::close(h.fd);
         ::unlink(h.tempPath.c_str());
     }
     return error;
+}
+
+}  // namespace
+
+DosError createFile(const char* name, uint16_t& handle) {
+    Location where;
+    DosError error = locate(name, false, where);
+    if (error != DOS_OK) return error;
+    if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
+    const bool exists = !where.hostName.empty();
+    return createHostFile(where.directory, exists ? where.hostName : lowerCase(where.dosName), exists, handle);
+}
+
+bool fileOfHandle(uint16_t handle, HostFile& file) {
+    OpenHandle* h = handleFor(handle);
+    struct stat st;
+    if (h == nullptr || h->hostName.empty() || ::fstat(h->fd, &st) != 0) return false;
+    file.directory = h->directory;
+    file.name = h->hostName;
+    // A created file's temporary becomes the file itself on close: the
+    // rename keeps its inode.
+    file.device = static_cast<uint64_t>(st.st_dev);
+    file.inode = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
+
+bool stillInPlace(const HostFile& file) {
+    struct stat st;
+    if (file.name.empty() || ::stat(joinPath(file.directory, file.name).c_str(), &st) != 0) return false;
+    return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_dev) == file.device &&
+           static_cast<uint64_t>(st.st_ino) == file.inode;
+}
+
+DosError createFileOver(const HostFile& file, uint16_t& handle) {
+    if (file.name.empty()) return DOS_FILE_NOT_FOUND;
+    struct stat st;
+    const bool exists = ::lstat(joinPath(file.directory, file.name).c_str(), &st) == 0;
+    return createHostFile(file.directory, file.name, exists, handle);
 }
 
 DosError createNewFile(const char* name, bool ownerOnly, uint16_t& handle) {

@@ -1,7 +1,7 @@
 // The DOS file services (interrupt 21h) on a POSIX file system: drives A:, B:
 // and C:, a current directory per drive, handles, directory searches and free
 // space, with DOS error codes. Names are matched case-insensitively; host names
-// that are not valid 8.3 names appear as short aliases (MYLON~9B.TXT) and the
+// that are not valid 8.3 names appear as short aliases (MYL~FD34.TXT) and the
 // alias opens the real file.
 //
 // A file created over an existing one is written to a hidden temporary in the
@@ -110,6 +110,25 @@ DosError writeFile(uint16_t handle, const void* source, uint16_t count, uint16_t
 DosError seekFile(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
 DosError deleteFile(const char* name);                          // DOS 41h
 DosError renameFile(const char* oldName, const char* newName);  // DOS 56h
+
+// ---- the host file behind a handle ----
+// A DOS name picks a file by its name or alias, and an alias may come to mean
+// another file as names come and go beside it; a document stays bound to the
+// host file it came from by this record instead.
+struct HostFile {
+    std::string directory;  // the host folder
+    std::string name;       // the host name in it; empty: none
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+// The file of an open handle: for one being created, the file it becomes
+// when the handle closes (ask before closing). False for no such handle.
+[[nodiscard]] bool fileOfHandle(uint16_t handle, HostFile& file);
+// True while the folder still holds that very file under that host name.
+[[nodiscard]] bool stillInPlace(const HostFile& file);
+// createFile for that host name in that folder, whatever file it holds now
+// (or a new file under that name).
+DosError createFileOver(const HostFile& file, uint16_t& handle);
 
 // ---- directory search (DOS 4Eh / 4Fh) ----
 constexpr size_t FIND_AREA_SIZE = 43;

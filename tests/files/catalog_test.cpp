@@ -203,7 +203,7 @@ TEST_F(Catalog, APageShowsThreeFilesARowAboveTheDiskNote) {
     const host::ScreenSnapshot& s = backend.snapshots()[0];
     EXPECT_EQ(shown(s, PROMPT_ROW).substr(0, 17), "USE \x1B, \x18, \x19, \x1A TO");
     EXPECT_EQ(shown(s, 3), std::string(80, '\xC4'));
-    EXPECT_EQ(shown(s, 4), "AB            11/30/85       ABC                          AVERY~8E TEX  12/31/99");
+    EXPECT_EQ(shown(s, 4), "AB            11/30/85       ABC                          AVE~F2B7 TEX  12/31/99");
     EXPECT_EQ(shown(s, 5), "MEMO     DOC  02/01/26       REPORT   TXT  03/07/91");
     EXPECT_EQ(shown(s, 6).substr(0, 11), "\xC4\xC4 DISK IS ");
     EXPECT_EQ(shown(s, 6).size(), 80u);

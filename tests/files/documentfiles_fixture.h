@@ -92,6 +92,7 @@ protected:
     static void nameDocument(const char* name) {
         std::snprintf(currentDocumentName.text, sizeof currentDocumentName.text, "%s", name);
         documentHasName = true;
+        unbindDocumentFile();  // a name given, as by typing it: no file of its own yet
     }
     static std::set<std::string> entries(const std::filesystem::path& directory) {
         std::set<std::string> names;

@@ -147,15 +147,15 @@ TEST_F(DosFilesTest, LongHostNamesGetStableShortAliasesThatOpenTheRealFile) {
         const char* dos;
     };
     const Case cases[] = {
-        {"my long letter.txt", "MYLON~9B.TXT"},    // too long, and a space
-        {"my long letter 2.txt", "MYLON~E9.TXT"},  // same stem: its own hash
-        {"notes.markdown", "NOTES~B5.MAR"},        // extension too long
+        {"my long letter.txt", "MYL~FD34.TXT"},    // too long, and a space
+        {"my long letter 2.txt", "MYL~CE65.TXT"},  // same stem: its own hash
+        {"notes.markdown", "NOT~6FAD.MAR"},        // extension too long
         {"Report.txt", "REPORT.TXT"},              // valid: itself in capitals
-        {"report.txt", "REPOR~8D.TXT"},            // differs only in case: an alias
-        {"a.b.c", "AB~7F.C"},                      // two dots
-        {"caf\xc3\xa9.txt", "CAF~CF.TXT"},         // bytes outside ASCII
-        {"MYLON~39.TXT", "MYLON~39.TXT"},          // a real name an alias must not take...
-        {"mylongest.txt", "MYLON~3A.TXT"},         // ...so this one takes the next value
+        {"report.txt", "REP~154F.TXT"},            // differs only in case: an alias
+        {"a.b.c", "AB~8501.C"},                    // two dots
+        {"caf\xc3\xa9.txt", "CAF~99E1.TXT"},       // bytes outside ASCII
+        {"MYL~4B57.TXT", "MYL~4B57.TXT"},          // a real name an alias must not take...
+        {"mylongest.txt", "MYL~4B58.TXT"},         // ...so this one takes the next value
     };
     for (const Case& c : cases) writeHostFile(root / c.host, c.host);
     std::vector<std::string> expected;
@@ -168,9 +168,9 @@ TEST_F(DosFilesTest, LongHostNamesGetStableShortAliasesThatOpenTheRealFile) {
         EXPECT_EQ(shortNameFor(root.string(), c.host), c.dos) << c.host;
     }
     // A name not yet there: the alias it would get.
-    EXPECT_EQ(shortNameFor(root.string(), "my long letter 3.txt"), "MYLON~CA.TXT");
+    EXPECT_EQ(shortNameFor(root.string(), "my long letter 3.txt"), "MYL~164C.TXT");
     // Saving over an alias replaces the long-named file, under its own name.
-    ASSERT_EQ(save("NOTES~B5.MAR", "rewritten"), DOS_OK);
+    ASSERT_EQ(save("NOT~6FAD.MAR", "rewritten"), DOS_OK);
     EXPECT_EQ(readHostFile(root / "notes.markdown"), "rewritten");
     // New long names beside them, sorting before and after, leave every alias
     // as it was: a path or a name a user typed earlier still means the same
@@ -178,6 +178,40 @@ TEST_F(DosFilesTest, LongHostNamesGetStableShortAliasesThatOpenTheRealFile) {
     writeHostFile(root / "my long aardvark.txt", "new");
     writeHostFile(root / "my long zebra.txt", "new");
     for (const Case& c : cases) EXPECT_EQ(shortNameFor(root.string(), c.host), c.dos) << c.host;
+}
+
+// Names kept from the days of two-digit aliases (in settings, key texts, a
+// saved path) still open their file, unless two files now claim one.
+TEST_F(DosFilesTest, OldTwoDigitAliasesStillOpenTheirFileWhereOnlyOneHasThem) {
+    writeHostFile(root / "my long letter.txt", "letter");
+    writeHostFile(root / "notes.markdown", "notes");
+    fs::create_directories(root / "my letters folder");
+    writeHostFile(root / "my letters folder" / "jones.txt", "jones");
+    EXPECT_EQ(load("MYLON~9B.TXT"), "letter");
+    EXPECT_EQ(load("notes~b5.mar"), "notes");
+    uint16_t handle = 0;
+    EXPECT_EQ(load("MYLET~82\\JONES.TXT"), "jones");
+    // Two names whose old aliases were one and the same (the second took the
+    // next value then, by name order): the old name is no longer sure to mean
+    // either, so it means neither.
+    writeHostFile(root / "report june.txt", "june");
+    writeHostFile(root / "report a201.txt", "a201");
+    EXPECT_EQ(openFile("REPOR~0F.TXT", OPEN_READ, handle), DOS_FILE_NOT_FOUND);
+    // A real name wins over an old alias.
+    writeHostFile(root / "MYLON~9B.TXT", "real");
+    EXPECT_EQ(load("MYLON~9B.TXT"), "real");
+}
+
+// Two long names on one stem whose hashes give the same four digits: the
+// first in name order keeps the value, the other takes the next, whichever
+// was made first.
+TEST_F(DosFilesTest, AliasTwinsAreSettledByNameOrder) {
+    writeHostFile(root / "report june.txt", "june");
+    EXPECT_EQ(shortNameFor(root.string(), "report june.txt"), "REP~6349.TXT");
+    writeHostFile(root / "report a14178.txt", "a14178");
+    EXPECT_EQ(shortNameFor(root.string(), "report a14178.txt"), "REP~6349.TXT");
+    EXPECT_EQ(shortNameFor(root.string(), "report june.txt"), "REP~634A.TXT");
+    EXPECT_EQ(load("REP~634A.TXT"), "june");
 }
 
 TEST_F(DosFilesTest, SearchFindsRegularFilesOnlyAndFillsTheFindArea) {
@@ -211,7 +245,7 @@ TEST_F(DosFilesTest, SearchFindsRegularFilesOnlyAndFillsTheFindArea) {
         {"R?????.*", 0, {"README", "REPORT.TXT"}},
         {"*", 0, {"README"}},  // "*" has an empty extension
         {"*.TXT", ATTR_DIRECTORY, {"DIRLINK.TXT", "LINK.TXT", "REPORT.TXT", "SUBDIR.TXT"}},
-        {"*.TXT", ATTR_HIDDEN, {"HIDDE~03.TXT", "LINK.TXT", "REPORT.TXT"}},
+        {"*.TXT", ATTR_HIDDEN, {"HID~E65F.TXT", "LINK.TXT", "REPORT.TXT"}},
     };
     for (const Case& c : cases) EXPECT_EQ(findAll(c.pattern, c.attribute), c.names) << c.pattern;
 
@@ -482,7 +516,7 @@ TEST_F(HomeFolderTest, ANewHomeIsSeededAndTheProgramStartsInItOnDriveC) {
     EXPECT_EQ(changeDirectory((std::string("C:\\") + cwd).c_str()), DOS_OK);
     ASSERT_TRUE(selectDrive(2));
     EXPECT_EQ(currentHostDirectory(), fs::canonical(home).string());
-    EXPECT_NE(std::string(cwd).find("MYHOM~BA\\QUILLON"), std::string::npos) << cwd;
+    EXPECT_NE(std::string(cwd).find("MYH~BD35\\QUILLON"), std::string::npos) << cwd;
 }
 
 TEST_F(HomeFolderTest, AnOlderSuppliedPairIsReplacedWholeAndTheUsersFilesStay) {
