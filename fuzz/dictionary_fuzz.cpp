@@ -76,9 +76,8 @@ void lookUp(const SpellerWord& key) {
     run([&] {
         const LookupResult fast = lookupWord(key);
         checkWord();
-        if (!fineIndexReady()) {
-            return;
-        }
+        // Whatever the file, the fast lookup answers as the designed scan:
+        // it uses only stretches it checked, and the scan's otherwise.
         const LookupResult scan = lookupWordByScan(key);
         if (fast.found != scan.found || fast.source != scan.source ||
             (fast.source == WordSource::MAIN_DICTIONARY && fast.ordinal != scan.ordinal)) {

@@ -74,14 +74,21 @@ void highlightOccurrence(uint16_t b, uint16_t m) {
     redrawWindow();
 }
 
-// "REPLACED " on the message line, the count on the prompt line.
+// How many digits the count on the prompt line has, with its label after them.
+size_t shownCountDigits = 0;
+
+// "REPLACED " on the message line, the count on the prompt line. While the
+// count keeps its width only its digits change: the label after it, and the
+// mark it sets, stay where they are.
 void showCount(bool firstTime) {
     if (firstTime) showMessage(REPLACED_LABEL);
     gotoRowCol(PROMPT_ROW, REPLACED_COUNT_COLUMN);
     char digits[8];
-    std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(fs.replacedCount));
+    const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(fs.replacedCount));
     putString(digits);
-    showScriptHere(OCCURRENCES_LABEL);
+    const size_t width = n > 0 ? static_cast<size_t>(n) : 0;
+    if (firstTime || width != shownCountDigits) showScriptHere(OCCURRENCES_LABEL);
+    shownCountDigits = width;
 }
 
 // The search ran out: what was found, and a wait for Enter or Esc.
@@ -163,7 +170,8 @@ KnownPlace replaceAtCursor(bool redraw) {
         drawText();
         if (layout.cursorPassed) return start;
     }
-    setCursorPlace(placeFrom(from, fromPlace, last));
+    // The replacement's own place is known now: measure the rest from it.
+    setCursorPlace(placeFrom(b, start.place, last));
     return start;
 }
 

@@ -209,25 +209,37 @@ uint32_t freeDictionaryParagraphs() {
     return free < room ? free : room;
 }
 
-// ---- the finer index built at start-up ----
+// ---- the finer index, built a stretch at a time ----
 
-// Every FINE_STRIDE-th word from the first anchor on, with the stream
-// position after it, exactly like an anchor. Only used when start-up decoded
-// the whole stream, found it strictly ascending, and found every anchor where
-// the stream has it: then starting from the nearest entry gives the same
-// words, ordinals and answers as starting from the anchor before the key.
+// Between one anchor and the next (a segment), every FINE_STRIDE-th word
+// with the stream position after it, exactly like an anchor. A segment is
+// decoded and checked the first time a lookup needs it: strictly ascending,
+// and ending on the next anchor's word with that anchor's ordinal and
+// position (the last one on the end of the stream). Only checked segments
+// are used, and a lookup uses them only when every segment the designed
+// scan would read for its key is checked: then starting from the nearest
+// entry gives the same words, ordinals and answers as the scan from the
+// anchor before the key. So a lookup costs what its own stretch costs, not
+// a decode of the whole dictionary first.
 constexpr unsigned FINE_STRIDE = 8;
-constexpr unsigned FINE_CAPACITY = (MAX_DICTIONARY_WORDS + FINE_STRIDE) / FINE_STRIDE;
+constexpr unsigned FINE_CAPACITY = MAX_DICTIONARY_WORDS / FINE_STRIDE + MAX_ANCHORS + 1;
 struct FineEntry {
     SpellerWord word;
     uint16_t ordinal;
     uint32_t position;
 };
 FineEntry fineEntries[FINE_CAPACITY];
-unsigned fineCount = 0;
-bool fineReady = false;
-// The index is built at the first lookup rather than at start-up, so that
-// the first screen does not wait for a decode of the whole stream.
+enum class SegmentState : uint8_t { UNCHECKED, GOOD, BAD };
+struct Segment {
+    uint16_t firstEntry;  // its entries are fineEntries[firstEntry ...]
+    uint16_t entryCount;
+    uint16_t entryRoom;
+    SegmentState state;
+};
+Segment segments[MAX_ANCHORS + 1];  // by anchor number, from 1
+unsigned segmentCount = 0;          // anchors; 0 when the finer index is not used
+// The segments are laid out at the first lookup after start-up rather than at
+// start-up, so the first screen does not wait for the anchors to be read.
 bool finePending = false;
 
 // ---- reading through the shared buffer ----
@@ -296,7 +308,7 @@ ReadStatus readTextByte(uint16_t handle, uint8_t& byte, bool raw = false) {
 
 // Fetches the next stream byte; a refill that fails or gives nothing is a
 // failure (a valid stream always ends with END_SYMBOL before the file does).
-bool fetchStreamByte() {
+inline bool fetchStreamByte() {
     DictionaryCursor& c = dictionaryCursor;
     if (c.readPointer >= c.bufferFill && refillBuffer(spellerFiles.dictionaryHandle) == 0) {
         return false;
@@ -306,13 +318,12 @@ bool fetchStreamByte() {
     return true;
 }
 
-uint32_t streamPosition() {
-    const DictionaryCursor& c = dictionaryCursor;
-    if (c.nibblePhase == NIBBLE_FETCH) {
-        return 2 * c.nextByteOffset;
-    }
-    return 2 * (c.nextByteOffset - 1) + c.nibblePhase;
+// The nibble position the cursor stands at, from its next byte and phase.
+uint32_t streamPositionOf(uint32_t nextByteOffset, uint8_t nibblePhase) {
+    return nibblePhase == NIBBLE_FETCH ? 2 * nextByteOffset : 2 * (nextByteOffset - 1) + nibblePhase;
 }
+
+uint32_t streamPosition() { return streamPositionOf(dictionaryCursor.nextByteOffset, dictionaryCursor.nibblePhase); }
 
 bool startStream(uint32_t position) {
     DictionaryCursor& c = dictionaryCursor;
@@ -325,27 +336,26 @@ bool startStream(uint32_t position) {
     return fetchStreamByte();
 }
 
-bool nextNibble(uint8_t& nibble) {
+// The next nibble, high half first; kept small so that it is inlined into
+// the symbol decoder, the hottest loop of every lookup.
+inline bool nextNibble(uint8_t& nibble) {
     DictionaryCursor& c = dictionaryCursor;
-    if (c.nibblePhase == NIBBLE_FETCH) {
-        if (!fetchStreamByte()) {
-            return false;
-        }
-        c.nibblePhase = NIBBLE_HIGH;
-    }
-    if (c.nibblePhase == NIBBLE_HIGH) {
-        nibble = c.currentByte >> 4;
-        c.nibblePhase = NIBBLE_LOW;
-    } else {
+    if (c.nibblePhase == NIBBLE_LOW) {
         nibble = c.currentByte & 0x0F;
         c.nibblePhase = NIBBLE_FETCH;
+        return true;
     }
+    if (c.nibblePhase == NIBBLE_FETCH && !fetchStreamByte()) {
+        return false;
+    }
+    nibble = c.currentByte >> 4;
+    c.nibblePhase = NIBBLE_LOW;
     return true;
 }
 
 // A code that runs past the table (an index of 64 or more) only occurs in a
 // damaged file; the stream is taken to end there.
-ReadStatus nextSymbol(uint8_t& symbol) {
+inline ReadStatus nextSymbol(uint8_t& symbol) {
     unsigned index = 0;
     uint8_t nibble = 0;
     for (;;) {
@@ -353,10 +363,7 @@ ReadStatus nextSymbol(uint8_t& symbol) {
             return ReadStatus::FAILED;
         }
         index += nibble;
-        if (nibble != NIBBLE_ESCAPE) {
-            break;
-        }
-        if (index >= CODE_TABLE_SIZE) {
+        if (nibble != NIBBLE_ESCAPE || index >= CODE_TABLE_SIZE) {
             break;
         }
     }
@@ -365,6 +372,7 @@ ReadStatus nextSymbol(uint8_t& symbol) {
 }
 
 bool wordWasCut = false;  // a damaged stream made a word longer than MAX_WORD_LETTERS
+unsigned keptLetters = 0;  // how many letters the last decoded word kept of the one before
 
 void appendLetter(uint8_t letter) {
     SpellerWord& w = dictionaryCursor.word;
@@ -394,9 +402,13 @@ ReadStatus decodeNextWord() {
     }
     SpellerWord& w = c.word;
     w.length = (drop == RESTART_DROP || drop > w.length) ? 0 : static_cast<uint8_t>(w.length - drop);
+    keptLetters = w.length;
     unsigned appended = 0;
     for (;;) {
-        const uint32_t position = streamPosition();
+        // Where this symbol begins, kept as the cursor has it: the position
+        // itself is only worked out for the symbol that ends the word.
+        const uint32_t byteBefore = c.nextByteOffset;
+        const uint8_t phaseBefore = c.nibblePhase;
         uint8_t symbol = 0;
         const ReadStatus status = nextSymbol(symbol);
         if (status != ReadStatus::OK) {
@@ -405,7 +417,7 @@ ReadStatus decodeNextWord() {
         if (symbol < FIRST_LETTER_SYMBOL || symbol == END_SYMBOL) {
             c.pendingDrop = symbol;
             c.dropPending = true;
-            c.dropPosition = position;
+            c.dropPosition = streamPositionOf(byteBefore, phaseBefore);
             break;
         }
         appendLetter(symbol);
@@ -642,26 +654,71 @@ MemoryLoad loadIntoMemory() {
     return MemoryLoad::LOADED;
 }
 
-// Decodes the whole stream from the first anchor and builds the finer
-// index, checking on the way that the stream is in strict ascending order
-// and that every anchor names a word of the stream with its own ordinal and
-// position. Any doubt leaves the index unused: lookups then scan as designed.
-void buildFineIndex() {
-    fineReady = false;
-    fineCount = 0;
-    Anchor first;
-    if (!anchorAt(1, first) || !startAt(first.word, first.length, first.ordinal, first.position)) {
+// Lays the segments out from the anchors' ordinals, which must ascend
+// strictly: otherwise the finer index stays unused and lookups scan as
+// designed.
+void layOutSegments() {
+    segmentCount = 0;
+    const uint16_t anchors = anchorCount();
+    unsigned entry = 0;
+    Anchor a;
+    if (anchors == 0 || !anchorAt(1, a) || a.ordinal == 0) {
+        return;
+    }
+    for (unsigned k = 1; k <= anchors; ++k) {
+        Anchor next;
+        uint32_t words = MAX_DICTIONARY_WORDS - a.ordinal + 1;  // the last one runs to the end
+        if (k < anchors) {
+            if (!anchorAt(k + 1, next) || next.ordinal <= a.ordinal) {
+                return;
+            }
+            words = next.ordinal - a.ordinal;
+        }
+        const unsigned room = (words + FINE_STRIDE - 1) / FINE_STRIDE;
+        if (entry + room > FINE_CAPACITY) {
+            return;
+        }
+        segments[k] = Segment{static_cast<uint16_t>(entry), 0, static_cast<uint16_t>(room), SegmentState::UNCHECKED};
+        entry += room;
+        a = next;
+    }
+    segmentCount = anchors;
+}
+
+void ensureSegmentsLaidOut() {
+    if (!finePending) return;
+    finePending = false;
+    layOutSegments();
+}
+
+// Is b strictly after a, given that b keeps a's first `kept` letters?
+bool ascendsAfter(const SpellerWord& a, const SpellerWord& b, unsigned kept) {
+    for (unsigned i = kept;; ++i) {
+        if (i == b.length) return false;  // b is a or a prefix of it
+        if (i == a.length) return true;
+        if (a.letters[i] != b.letters[i]) return a.letters[i] < b.letters[i];
+    }
+}
+
+// Decodes segment k and checks it; its entries are kept when it is good.
+void checkSegment(unsigned k) {
+    Segment& seg = segments[k];
+    seg.state = SegmentState::BAD;
+    seg.entryCount = 0;
+    Anchor a;
+    Anchor next{};
+    const bool last = k == segmentCount;
+    if (!anchorAt(k, a) || (!last && !anchorAt(k + 1, next)) ||
+        !startAt(a.word, a.length, a.ordinal, a.position)) {
         return;
     }
     DictionaryCursor& c = dictionaryCursor;
     c.lookupMode = false;
     wordWasCut = false;
-    fineEntries[0] = FineEntry{c.word, c.ordinal, first.position};
-    fineCount = 1;
-    const uint16_t anchors = anchorCount();
-    unsigned nextAnchor = 2;
+    FineEntry* entries = fineEntries + seg.firstEntry;
+    entries[0] = FineEntry{c.word, c.ordinal, a.position};
+    unsigned count = 1;
     SpellerWord previous = c.word;
-    unsigned sinceEntry = 0;
     for (;;) {
         const uint16_t ordinalBefore = c.ordinal;
         const ReadStatus s = decodeNextWord();
@@ -669,42 +726,61 @@ void buildFineIndex() {
             return;
         }
         if (s == ReadStatus::END) {
-            break;
+            if (last) break;
+            return;  // the next anchor is not in the stream
         }
-        if (wordWasCut || ordinalBefore == MAX_DICTIONARY_WORDS || compareWords(previous, c.word) != WordOrder::LESS) {
+        if (wordWasCut || ordinalBefore == MAX_DICTIONARY_WORDS || !ascendsAfter(previous, c.word, keptLetters)) {
             return;
         }
-        Anchor a;
-        if (nextAnchor <= anchors && anchorAt(nextAnchor, a)) {
-            const WordOrder order = compareWords(a.word, a.length, c.word.letters, c.word.length);
-            if (order == WordOrder::LESS) {
-                return;  // an anchor the stream does not hold
+        if (!last && c.ordinal == next.ordinal) {
+            if (c.dropPosition != next.position ||
+                compareWords(next.word, next.length, c.word.letters, c.word.length) != WordOrder::EQUAL) {
+                return;
             }
-            if (order == WordOrder::EQUAL) {
-                if (a.ordinal != c.ordinal || a.position != c.dropPosition) {
-                    return;
-                }
-                ++nextAnchor;
-            }
+            break;
         }
-        if (++sinceEntry == FINE_STRIDE && fineCount < FINE_CAPACITY) {
-            fineEntries[fineCount++] = FineEntry{c.word, c.ordinal, c.dropPosition};
-            sinceEntry = 0;
+        if ((c.ordinal - a.ordinal) % FINE_STRIDE == 0) {
+            if (count == seg.entryRoom) {
+                return;
+            }
+            entries[count++] = FineEntry{c.word, c.ordinal, c.dropPosition};
         }
         previous = c.word;
     }
-    fineReady = nextAnchor > anchors;
+    seg.entryCount = static_cast<uint16_t>(count);
+    seg.state = SegmentState::GOOD;
 }
 
-// The last fine entry whose word is not above the key, or -1.
-int fineEntryFor(const SpellerWord& key) {
+bool segmentGood(unsigned k) {
+    if (segments[k].state == SegmentState::UNCHECKED) {
+        checkSegment(k);
+    }
+    return segments[k].state == SegmentState::GOOD;
+}
+
+// Would the designed lookup scan stop at `word` (past the key's two-letter group)?
+bool passesGroupOf(const uint8_t* word, size_t length, const SpellerWord& key) {
+    if (length == 0) {
+        return false;
+    }
+    const uint8_t k0 = key.length > 0 ? key.letters[0] : 0;
+    const uint8_t k1 = key.length > 1 ? key.letters[1] : 0;
+    if (word[0] != k0) {
+        return word[0] > k0;
+    }
+    return length >= 2 && word[1] > k1;
+}
+
+// The last entry of a good segment whose word is not above the key.
+const FineEntry* fineEntryFor(unsigned k, const SpellerWord& key) {
+    const FineEntry* entries = fineEntries + segments[k].firstEntry;
     int lo = 0;
-    int hi = static_cast<int>(fineCount) - 1;
-    int best = -1;
+    int hi = static_cast<int>(segments[k].entryCount) - 1;
+    const FineEntry* best = nullptr;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        if (compareWords(fineEntries[mid].word, key) != WordOrder::GREATER) {
-            best = mid;
+        if (compareWords(entries[mid].word, key) != WordOrder::GREATER) {
+            best = &entries[mid];
             lo = mid + 1;
         } else {
             hi = mid - 1;
@@ -739,10 +815,12 @@ std::string_view wordText(const SpellerWord& word) {
 }
 
 WordOrder compareWords(const uint8_t* a, size_t aLength, const uint8_t* b, size_t bLength) {
+    // Words are a few letters long: a plain loop beats a call to memcmp.
     const size_t n = aLength < bLength ? aLength : bLength;
-    const int c = n ? std::memcmp(a, b, n) : 0;
-    if (c != 0) {
-        return c < 0 ? WordOrder::LESS : WordOrder::GREATER;
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return a[i] < b[i] ? WordOrder::LESS : WordOrder::GREATER;
+        }
     }
     if (aLength == bLength) {
         return WordOrder::EQUAL;
@@ -756,17 +834,14 @@ WordOrder compareWords(const SpellerWord& a, const SpellerWord& b) {
 
 uint16_t anchorCount() { return anchorList().count(); }
 
-// Builds the finer index if start-up left it for later. Every routine that
-// uses it positions the cursor afresh afterwards.
-void ensureFineIndex() {
-    if (!finePending) return;
-    finePending = false;
-    buildFineIndex();
-}
-
 bool fineIndexReady() {
-    ensureFineIndex();
-    return fineReady;
+    ensureSegmentsLaidOut();
+    for (unsigned k = 1; k <= segmentCount; ++k) {
+        if (!segmentGood(k)) {
+            return false;
+        }
+    }
+    return segmentCount > 0;
 }
 
 // ---- initialisation and reopening ----
@@ -778,7 +853,7 @@ uint8_t initialiseSpeller() {
     closeSpellerFile(f.additionsHandle);
     f.loadedIntoMemory = false;
     f.initialisationFailed = true;
-    fineReady = false;
+    segmentCount = 0;
     finePending = false;
     if (!openForReading(DICTIONARY_NAME, f.dictionaryHandle)) {
         return 1;
@@ -968,21 +1043,33 @@ LookupResult lookupWordByScan(const SpellerWord& key) {
 }
 
 LookupResult lookupWord(const SpellerWord& key) {
-    ensureFineIndex();
-    if (!fineReady || key.length < 2 || key.length > MAX_WORD_LETTERS) {
+    ensureSegmentsLaidOut();
+    if (segmentCount == 0 || key.length < 2 || key.length > MAX_WORD_LETTERS) {
         return lookupWordByScan(key);
     }
     if (searchSortedWordList(commonWordList(), key.letters, key.length).found) {
         return {true, WordSource::COMMON_WORD, 0};
     }
-    // The stream is sorted: start at the nearest entry not above the key and
-    // stop as soon as the stream passes the key.
+    // The segment that holds the key: from the scan's own starting anchor
+    // on, past every anchor that is not above the key.
+    unsigned k = startAnchorFor(key);
+    Anchor next;
+    for (;;) {
+        if (!segmentGood(k)) {
+            return lookupWordByScan(key);
+        }
+        if (k == segmentCount || !anchorAt(k + 1, next) ||
+            compareWords(next.word, next.length, key.letters, key.length) == WordOrder::GREATER) {
+            break;
+        }
+        ++k;
+    }
+    // The stream is sorted there: start at the nearest entry not above the
+    // key and stop as soon as the stream passes the key.
     beginLookup(key);
     DictionaryCursor& c = dictionaryCursor;
-    const int e = fineEntryFor(key);
-    if (e >= 0) {
-        const FineEntry& entry = fineEntries[e];
-        requireRead(startAt(entry.word.letters, entry.word.length, entry.ordinal, entry.position));
+    if (const FineEntry* entry = fineEntryFor(k, key)) {
+        requireRead(startAt(entry->word.letters, entry->word.length, entry->ordinal, entry->position));
         WordOrder order = compareWords(c.word, key);
         while (order == WordOrder::LESS && nextStreamWord()) {
             order = compareWords(c.word, key);
@@ -991,48 +1078,89 @@ LookupResult lookupWord(const SpellerWord& key) {
             return {true, WordSource::MAIN_DICTIONARY, c.ordinal};
         }
     }
+    // Not in the stream, as long as the stretch the scan would still read
+    // before it leaves the key's group is sorted too.
+    for (++k; k <= segmentCount; ++k) {
+        if (!anchorAt(k, next)) {
+            return lookupWordByScan(key);
+        }
+        if (passesGroupOf(next.word, next.length, key)) {
+            break;
+        }
+        if (!segmentGood(k)) {
+            return lookupWordByScan(key);
+        }
+    }
+    beginLookup(key);
     return matchInAdditions(key);
 }
 
+namespace {
+
+// The anchor the designed ordinal search starts from for n: the one before
+// the anchor a binary search over the ordinals ends on.
+unsigned startAnchorForOrdinal(uint16_t n) {
+    unsigned lo = 1;
+    unsigned hi = anchorCount();
+    Anchor a;
+    while (lo <= hi) {
+        const unsigned mid = (lo + hi) / 2;
+        if (!anchorAt(mid, a) || a.ordinal == n) {
+            break;
+        }
+        if (n < a.ordinal) {
+            hi = mid - 1;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo <= 2 ? 1 : lo - 1;
+}
+
+// The entry to start from for ordinal n when every segment from the designed
+// start to n's own is good; null otherwise.
+const FineEntry* fineEntryForOrdinal(uint16_t n) {
+    ensureSegmentsLaidOut();
+    if (segmentCount == 0) {
+        return nullptr;
+    }
+    unsigned k = startAnchorForOrdinal(n);
+    Anchor next;
+    for (;;) {
+        if (k > segmentCount || !segmentGood(k)) {
+            return nullptr;
+        }
+        if (k == segmentCount || !anchorAt(k + 1, next) || next.ordinal > n) {
+            break;
+        }
+        ++k;
+    }
+    const Segment& seg = segments[k];
+    const FineEntry* first = fineEntries + seg.firstEntry;
+    if (n < first->ordinal) {
+        return nullptr;
+    }
+    const unsigned i = (n - first->ordinal) / FINE_STRIDE;
+    return first + (i < seg.entryCount ? i : seg.entryCount - 1u);
+}
+
+}  // namespace
+
 bool wordForOrdinal(uint16_t n) {
-    ensureFineIndex();
     DictionaryCursor& c = dictionaryCursor;
     c.lookupMode = false;
     c.scanState = ScanState::MAIN;
-    if (fineReady) {
-        unsigned lo = 0;
-        unsigned hi = fineCount;
-        while (hi - lo > 1) {
-            const unsigned mid = (lo + hi) / 2;
-            if (fineEntries[mid].ordinal <= n) {
-                lo = mid;
-            } else {
-                hi = mid;
-            }
-        }
-        const FineEntry& entry = fineEntries[lo];
-        requireRead(startAt(entry.word.letters, entry.word.length, entry.ordinal, entry.position));
+    if (const FineEntry* entry = fineEntryForOrdinal(n)) {
+        requireRead(startAt(entry->word.letters, entry->word.length, entry->ordinal, entry->position));
     } else {
-        // The anchor before n by a binary search over the ordinals.
-        unsigned lo = 1;
-        unsigned hi = anchorCount();
         Anchor a;
-        while (lo <= hi) {
-            const unsigned mid = (lo + hi) / 2;
-            if (!anchorAt(mid, a) || a.ordinal == n) {
-                break;
-            }
-            if (n < a.ordinal) {
-                hi = mid - 1;
-            } else {
-                lo = mid + 1;
-            }
-        }
-        if (!anchorAt(lo <= 2 ? 1 : lo - 1, a)) {
+        if (!anchorAt(startAnchorForOrdinal(n), a)) {
             return false;
         }
         requireRead(startAt(a.word, a.length, a.ordinal, a.position));
     }
+    c.lookupMode = false;
+    c.scanState = ScanState::MAIN;
     while (c.ordinal < n) {
         if (!nextStreamWord()) {
             return false;
@@ -1055,8 +1183,7 @@ void resetDictionary() {
     dictionaryCursor.nibblePhase = NIBBLE_FETCH;
     spellerFiles = SpellerFiles{};
     spellerFiles.initialisationFailed = true;
-    fineCount = 0;
-    fineReady = false;
+    segmentCount = 0;
     finePending = false;
     wordWasCut = false;
 }

@@ -156,8 +156,9 @@ LookupResult lookupWordByScan(const SpellerWord& key);
 // The dictionary word with ordinal n into the current word.
 [[nodiscard]] bool wordForOrdinal(uint16_t n);
 
-// True when start-up found the stream sorted and the anchors consistent, so
-// lookups may use the finer index it built.
+// Checks every stretch of the stream between anchors (what lookups do a
+// stretch at a time): true when all of it is sorted and agrees with its
+// anchors, so that every lookup may use the finer index.
 bool fineIndexReady();
 
 // Closes DICT.QLN and UPDATE.QLN (the thesaurus closes its own file).

@@ -643,6 +643,72 @@ TEST_F(Dictionary, MoreAnchorsThanFitAreLeftOutWithoutHarm) {
     }
 }
 
+// The finer index is checked a stretch (anchor to anchor) at a time: a byte
+// damaged anywhere in the stream or the anchors must leave every lookup answering as the
+// designed scan does, those that read only good stretches through the index
+// and the others by the scan itself. A lookup that cannot read the
+// dictionary says so (and is answered with Enter) on both paths.
+TEST_F(Dictionary, ADamagedStretchLeavesEveryLookupAnsweringAsTheScan) {
+    // Anchors every second word, several inside one two-letter group, so
+    // that a lookup's scan runs on through stretches after the key's own.
+    const std::vector<std::string> words = {"BA",   "BAA",  "BAAB", "BAB",  "BABA", "BAC", "BACK",
+                                            "BAD",  "BADE", "BAE",  "BAF",  "BB",   "BBA", "CAT"};
+    const std::vector<uint8_t> good = encode(words, 2);
+    std::vector<std::string> keys = words;
+    for (const std::string& w : words) {
+        keys.push_back(w + "S");
+        keys.push_back(w.substr(0, w.size() - 1));
+    }
+    struct Answer {
+        bool read;
+        LookupResult result;
+    };
+    auto answer = [&](auto lookup, const std::string& key) {
+        backend.pushKey(host::KeyStroke{'\r', 0x1C});
+        Answer a{false, {}};
+        try {
+            a.result = lookup(spellerWord(key));
+            a.read = true;
+        } catch (const SpellerAbandoned&) {
+        }
+        while (backend.keysLeft() > 0) (void)host::readKeyStroke();
+        return a;
+    };
+    for (uint32_t at = DICT_HEADER_SIZE; at < good.size(); ++at) {
+        for (uint8_t flip : {uint8_t{0x01}, uint8_t{0x02}, uint8_t{0x10}, uint8_t{0x30}, uint8_t{0xFF}}) {
+            std::vector<uint8_t> file = good;
+            file[at] ^= flip;
+            writeDictionary(file);
+            restart();
+            backend.pushKey(host::KeyStroke{'\r', 0x1C});  // for a refusal's message
+            const uint8_t refused = initialiseSpeller();
+            while (backend.keysLeft() > 0) (void)host::readKeyStroke();
+            if (refused != 0) continue;  // anchors it cannot use
+            // The damaged stream's own words are keys too: one moved out of
+            // order is what only a scan past the key's stretch would meet.
+            std::vector<std::string> asked = keys;
+            backend.pushKey(host::KeyStroke{'\r', 0x1C});
+            try {
+                positionAtLetter('B');
+                for (int n = 0; n < 64 && nextStreamWord(); ++n) asked.emplace_back(wordText(dictionaryCursor.word));
+            } catch (const SpellerAbandoned&) {
+            }
+            while (backend.keysLeft() > 0) (void)host::readKeyStroke();
+            for (const std::string& key : asked) {
+                const Answer fast = answer(lookupWord, key);
+                const Answer scan = answer(lookupWordByScan, key);
+                ASSERT_EQ(fast.read, scan.read) << key << " byte " << at << " ^ " << int{flip};
+                if (!fast.read) continue;
+                ASSERT_EQ(fast.result.found, scan.result.found) << key << " byte " << at << " ^ " << int{flip};
+                ASSERT_EQ(fast.result.source, scan.result.source) << key << " byte " << at;
+                if (fast.result.source == WordSource::MAIN_DICTIONARY) {
+                    ASSERT_EQ(fast.result.ordinal, scan.result.ordinal) << key << " byte " << at;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Dictionary, AStreamThatDisagreesWithItsAnchorsIsReadTheDesignedWay) {
     // One anchor with a wrong ordinal, or letters coded out of order: the
     // finer index stays unused and lookups scan from the anchors as designed.

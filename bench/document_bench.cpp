@@ -1,0 +1,262 @@
+// Whole-document work: what retrieving a 30 KB document and showing it, a
+// spelling check of all of it, and a Replace everywhere cost, in
+// instructions (callgrind), beside vim and the peers' spelling checkers on the
+// same text. Prints figures; passes or fails nothing.
+//
+//   document_bench                         the whole report
+//   document_bench --run retrieve|check|replace FOLDER
+//                                          one run of the program (headless)
+//                                          on FOLDER/a/DOC.TXT, FOLDER/home
+//
+// Each figure is the instructions of a whole run on the document less those
+// of the same run on a one-line document, so start-up and the way out are
+// left out. The document is the first 29,947 bytes of
+// /usr/share/common-licenses/GPL-3; its words that the dictionary does not
+// hold go into the home's UPDATE.QLN, so the check runs through without a
+// stop, as on a document with no misspelling.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/pckeys.h"
+#include "speller/dictionary.h"
+#include "startup/startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* TEXT_PATH = "/usr/share/common-licenses/GPL-3";
+constexpr size_t DOCUMENT_BYTES = 29947;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+bool haveCommand(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// ---- one run of the program ----
+
+// The words of the text the speller would look up, upper-cased.
+std::set<std::string> wordsOf(const std::string& text) {
+    std::set<std::string> words;
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    size_t i = 0;
+    while (i < text.size()) {
+        if (!letter(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && (letter(text[end]) || text[end] == '\'')) ++end;
+        std::string w = text.substr(i, end - i);
+        for (char& c : w) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        while (!w.empty() && w.back() == '\'') w.pop_back();
+        if (w.size() >= 2 && w.compare(w.size() - 2, 2, "'S") == 0) w.resize(w.size() - 2);
+        if (!w.empty() && w.size() <= MAX_WORD_LETTERS) words.insert(w);
+        i = end;
+    }
+    return words;
+}
+
+
+void pushText(host::HeadlessBackend& backend, const char* text) {
+    for (const char* p = text; *p; ++p) {
+        if (*p == '|') {
+            backend.pushCheckpoint();  // the program waits here first, as a user who reads the prompt
+        } else if (*p == '\n') {
+            backend.pushKey(host::KeyStroke{0x0D, host::scan::ENTER});
+        } else if (*p == '\x1b') {
+            backend.pushKey(host::KeyStroke{0x1B, host::scan::ESC});
+        } else {
+            backend.pushKey(host::characterKey(static_cast<uint8_t>(*p)));
+        }
+    }
+}
+
+int runProgram(const std::string& kind, const fs::path& folder) {
+    setenv("QLN_HOME", (folder / "home").c_str(), 1);
+    setenv("QLN_DRIVE_A", (folder / "a").c_str(), 1);
+    host::HeadlessBackend backend;
+    if (kind == "check") {
+        pushText(backend, "\x1b" "SC");  // the whole document, from its start
+    } else if (kind == "replace") {
+        // "the" by "THE", the default answers, then everywhere.
+        pushText(backend, "\x1b" "EF|the\n|THE\n|\n|\n|Y|\n");
+    } else if (kind != "retrieve" && kind != "probe") {
+        std::fprintf(stderr, "unknown kind %s\n", kind.c_str());
+        return 2;
+    }
+    resetProgram();
+    std::string error;
+    if (!prepareHost("", error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (kind != "probe" && fs::exists(folder / "additions")) {
+        fs::copy_file(folder / "additions", folder / "home" / "UPDATE.QLN", fs::copy_options::overwrite_existing);
+    }
+    host::useBackend(&backend);
+    host::readMachineFacts();
+    try {
+        startUp(" DOC.TXT");
+        if (kind == "probe") {
+            // The words the dictionary lacks, as the additions file that
+            // lets the check run through.
+            std::string additions;
+            if (initialiseSpeller() == 0) {
+                for (const std::string& w : wordsOf(readFile(folder / "a" / "DOC.TXT"))) {
+                    if (!lookupWord(spellerWord(w)).found) additions += w + "\r\n";
+                }
+            }
+            writeFile(folder / "additions", additions + '\x1a');
+            host::useBackend(nullptr);
+            return 0;
+        }
+        runMainLoop();
+    } catch (const host::KeysExhausted&) {
+    } catch (const host::ProgramEnded&) {
+    }
+    if (std::getenv("QLN_BENCH_SHOW")) {
+        for (int r = 0; r < host::SCREEN_ROWS; ++r) std::printf("|%s\n", backend.snapshot().rowText(r).c_str());
+    }
+    host::useBackend(nullptr);
+    return 0;
+}
+
+// ---- the report ----
+
+// The folder for one run: the document on drive A, and the additions that
+// make the check stop nowhere for the home that the program makes and seeds
+// as on a first run.
+fs::path prepareFolder(const fs::path& base, const std::string& name, const std::string& document,
+                       const std::string& additions) {
+    const fs::path folder = base / name;
+    fs::create_directories(folder / "a");
+    writeFile(folder / "a" / "DOC.TXT", document);
+    if (!additions.empty()) writeFile(folder / "additions", additions);
+    return folder;
+}
+
+double callgrindTotal(const std::string& command, const fs::path& out) {
+    const std::string run = "valgrind --tool=callgrind --callgrind-out-file=" + out.string() + " " + command + " 2>&1";
+    FILE* pipe = popen(run.c_str(), "r");
+    if (!pipe) return -1;
+    char line[512];
+    double collected = -1;
+    while (std::fgets(line, sizeof line, pipe)) {
+        if (const char* at = std::strstr(line, "Collected :")) collected = std::strtod(at + 11, nullptr);
+    }
+    pclose(pipe);
+    return collected;
+}
+
+void printRow(const char* what, double big, double small) {
+    if (big < 0 || small < 0) {
+        std::printf("  %-44s (callgrind failed)\n", what);
+        return;
+    }
+    std::printf("  %-44s %12.0f instructions\n", what, big - small);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--run") == 0) {
+        return runProgram(argv[2], argv[3]);
+    }
+    std::string text = readFile(TEXT_PATH);
+    if (text.empty()) {
+        std::printf("document_bench: %s is missing; nothing measured\n", TEXT_PATH);
+        return 0;
+    }
+    text.resize(std::min(text.size(), DOCUMENT_BYTES));
+    const std::string oneLine = "GNU GENERAL PUBLIC LICENSE\n";
+    if (!haveCommand("valgrind")) {
+        std::printf("document_bench: valgrind is not installed; nothing measured\n");
+        return 0;
+    }
+    char base[] = "/tmp/qln-document-bench-XXXXXX";
+    if (!mkdtemp(base)) return 1;
+    const fs::path folder = base;
+
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    // The words the dictionary lacks, found by a run of the program's own lookups.
+    const fs::path probe = prepareFolder(folder, "probe", text, "");
+    (void)std::system((self + " --run probe " + probe.string()).c_str());
+    const std::string additions = readFile(probe / "additions");
+    int missing = 0;
+    for (char c : additions) missing += c == '\n';
+    std::printf("== document: the first %zu bytes of %s (%d words the dictionary lacks, in UPDATE.QLN)\n", text.size(),
+                TEXT_PATH, missing);
+
+    std::printf("== Quillon (whole runs under callgrind, the one-line run taken off)\n");
+    struct Kind {
+        const char* kind;
+        const char* what;
+    } kinds[] = {{"retrieve", "retrieve and show"},
+                 {"check", "spelling check of the whole document"},
+                 {"replace", "Replace everywhere \"the\" by \"THE\""}};
+    double retrieveCost = 0;
+    for (const Kind& k : kinds) {
+        const fs::path big = prepareFolder(folder, std::string(k.kind) + "-doc", text, additions);
+        const fs::path small = prepareFolder(folder, std::string(k.kind) + "-line", oneLine, additions);
+        const double b = callgrindTotal(self + " --run " + k.kind + " " + big.string(), folder / "cg.out");
+        const double s = callgrindTotal(self + " --run " + k.kind + " " + small.string(), folder / "cg.out");
+        if (std::strcmp(k.kind, "retrieve") == 0) {
+            printRow(k.what, b, s);
+            retrieveCost = b - s;
+        } else {
+            // The retrieve that every run begins with is taken off too.
+            printRow(k.what, b - retrieveCost, s);
+        }
+    }
+
+    std::printf("== peers on the same text\n");
+    writeFile(folder / "doc.txt", text);
+    writeFile(folder / "line.txt", oneLine);
+    if (haveCommand("vim")) {
+        // vim in Ex mode: read, substitute every whole-word "the", write.
+        auto vim = [&](const char* file, const char* command) {
+            fs::copy_file(folder / file, folder / "vim.txt", fs::copy_options::overwrite_existing);
+            return callgrindTotal(std::string("vim -u NONE -i NONE -N -es ") + command + " " +
+                                      (folder / "vim.txt").string(),
+                                  folder / "cg.out");
+        };
+        printRow("vim: read the file", vim("doc.txt", "-c q"), vim("line.txt", "-c q"));
+        const char* sub = "-c '%s/\\<the\\>/THE/g' -c wq";
+        printRow("vim: :%s/\\<the\\>/THE/g and write", vim("doc.txt", sub), vim("line.txt", sub));
+    } else {
+        std::printf("  vim                                          not installed, skipped\n");
+    }
+    for (const char* checker : {"aspell list", "hunspell -l"}) {
+        const std::string name(checker, std::strchr(checker, ' '));
+        if (!haveCommand(name.c_str())) {
+            std::printf("  %-44s not installed, skipped\n", name.c_str());
+            continue;
+        }
+        const std::string row = name + ": check the whole document";
+        printRow(row.c_str(),
+                 callgrindTotal(std::string(checker) + " < " + (folder / "doc.txt").string(), folder / "cg.out"),
+                 callgrindTotal(std::string(checker) + " < " + (folder / "line.txt").string(), folder / "cg.out"));
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return 0;
+}
