@@ -1,3 +1,3 @@
-#include "startup/startup.h"
+#include "commandline/options.h"
 
-int main(int argc, char** argv) { return runQuillon(argc, argv); }
+int main(int argc, char** argv) { return runCommandLine(argc, argv); }

@@ -554,12 +554,22 @@ bool isShortName(const std::string& name) {
     return true;
 }
 
+bool isHostDirectory(const std::string& path) { return isDirectory(path); }
+
 std::string shortNameFor(const std::string& hostDirectory, const std::string& hostName) {
     std::vector<Entry> entries;
     if (listDirectory(hostDirectory, entries) != DOS_OK) entries.clear();
     std::vector<std::string> names;
     for (const Entry& e : entries) names.push_back(e.host);
-    if (std::find(names.begin(), names.end(), hostName) == names.end()) names.push_back(hostName);
+    if (std::find(names.begin(), names.end(), hostName) == names.end()) {
+        // Names are matched without regard to case, as everywhere else: the
+        // file a user means by notes.txt may be called Notes.txt.
+        const std::string wanted = lowerCase(hostName);
+        for (const Entry& e : entries) {
+            if (lowerCase(e.host) == wanted) return e.dos;
+        }
+        names.push_back(hostName);
+    }
     for (const Entry& e : assignShortNames(names)) {
         if (e.host == hostName) return e.dos;
     }
@@ -726,8 +736,9 @@ void setFaultPlan(const FaultPlan& plan) {
 }
 
 bool setUpDrives(const std::string& driveA, const std::string& home) {
+    // A folder the command line named wins over the environment.
     const char* a = std::getenv("QLN_DRIVE_A");
-    std::string startDirectory = (a != nullptr && *a != '\0') ? a : driveA;
+    std::string startDirectory = !driveA.empty() ? driveA : (a != nullptr ? a : "");
     if (startDirectory.empty()) {
         char buffer[PATH_MAX];
         startDirectory = ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";

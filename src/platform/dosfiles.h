@@ -52,8 +52,8 @@ std::string suppliedDataDirectory();
 // False when the folder cannot be made.
 [[nodiscard]] bool prepareHomeFolder(const std::string& home, const std::string& dataDirectory,
                                      const void* settingsFile, size_t settingsSize);
-// Maps A: to driveA (QLN_DRIVE_A overrides it; empty = the process's current
-// directory), B: to QLN_DRIVE_B (unset or not a directory: no disk), C: to /,
+// Maps A: to driveA (empty: QLN_DRIVE_A, or when that is unset the process's
+// current directory), B: to QLN_DRIVE_B (unset or not a directory: no disk), C: to /,
 // then selects C: with home as its current directory. Also reads the fault
 // plan of QLN_FAULTS. False when home is not a directory.
 [[nodiscard]] bool setUpDrives(const std::string& driveA, const std::string& home);
@@ -144,8 +144,11 @@ DosError findNext(uint8_t* area);
 // ---- names ----
 // True when name is a valid 8.3 name (checked as it is, without upper-casing).
 bool isShortName(const std::string& name);
+// True when path names a directory (a link to one counts).
+bool isHostDirectory(const std::string& path);
 // The DOS name of hostName in hostDirectory: its own name in upper case or its
-// alias; for a name that does not exist, the name it would get.
+// alias (of the file whose name differs only in case, when there is no exact
+// one); for a name that does not exist, the name it would get.
 std::string shortNameFor(const std::string& hostDirectory, const std::string& hostName);
 
 // ---- fault injection (tests, and QLN_FAULTS=write=N,fsync=N,close=N,rename=N,space=BYTES) ----

@@ -269,23 +269,26 @@ SpellerResult scanWords(uint16_t pos, SpellerOutcome& out) {
 
 // ---- words ----
 
-ExtractedWord extractWord(uint16_t pos) {
+namespace {
+
+// The word rules over any run of bytes: the document's (through docByte)
+// or a line of text given on the command line.
+template <class ByteAt>
+ExtractedWord extractWordFrom(ByteAt byteAt, uint16_t first, uint16_t end, uint16_t pos) {
     ExtractedWord result;
     DocumentWord& word = result.word;
-    const uint16_t first = doc.textStart;
-    const uint16_t end = doc.textEnd;
     uint16_t start = std::clamp(pos, first, end);
-    while (start > first && isRunByte(docByte(static_cast<uint16_t>(start - 1)))) --start;
-    while (start < end && docByte(start) == APOSTROPHE) ++start;
+    while (start > first && isRunByte(byteAt(static_cast<uint16_t>(start - 1)))) --start;
+    while (start < end && byteAt(start) == APOSTROPHE) ++start;
     word.start = word.end = start;
-    if (start >= end || !isAsciiLetter(docByte(start))) return result;
+    if (start >= end || !isAsciiLetter(byteAt(start))) return result;
 
     uint16_t stop = start;
-    while (stop < end && isRunByte(docByte(stop))) ++stop;
+    while (stop < end && isRunByte(byteAt(stop))) ++stop;
     // A closing quote is not part of the word: an apostrophe stays only
     // after an S (the possessive BOYS').
-    while (docByte(static_cast<uint16_t>(stop - 1)) == APOSTROPHE &&
-           !isLetterS(docByte(static_cast<uint16_t>(stop - 2)))) {
+    while (byteAt(static_cast<uint16_t>(stop - 1)) == APOSTROPHE &&
+           !isLetterS(byteAt(static_cast<uint16_t>(stop - 2)))) {
         --stop;
     }
     word.end = stop;
@@ -294,13 +297,22 @@ ExtractedWord extractWord(uint16_t pos) {
         return result;
     }
     result.found = WordFound::WORD;
-    word.caseClass = isLowerLetter(docByte(start)) ? CaseClass::LOWER : CaseClass::UPPER;
+    word.caseClass = isLowerLetter(byteAt(start)) ? CaseClass::LOWER : CaseClass::UPPER;
     for (uint16_t p = start; p < stop; ++p) {
-        const uint8_t b = docByte(p);
+        const uint8_t b = byteAt(p);
         word.letters[word.length++] = b;
         if (word.caseClass == CaseClass::UPPER && isLowerLetter(b)) word.caseClass = CaseClass::CAPITALISED;
     }
     return result;
+}
+
+}  // namespace
+
+ExtractedWord extractWord(uint16_t pos) { return extractWordFrom(docByte, doc.textStart, doc.textEnd, pos); }
+
+ExtractedWord extractWordInText(std::string_view text, uint16_t pos) {
+    const auto end = static_cast<uint16_t>(std::min<size_t>(text.size(), TEXT_WORDS_MAX));
+    return extractWordFrom([text](uint16_t p) { return static_cast<uint8_t>(text[p]); }, 0, end, pos);
 }
 
 LookupKey makeLookupKey(std::string_view word) {

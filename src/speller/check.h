@@ -52,6 +52,10 @@ struct ExtractedWord {
 // follow an S is left out of it too (the quote of 'hello'), so a replacement
 // keeps it.
 ExtractedWord extractWord(uint16_t pos);
+// The same for a text outside the document (the command line's speller):
+// positions from 0, at most TEXT_WORDS_MAX bytes of it looked at.
+constexpr uint16_t TEXT_WORDS_MAX = 65535;
+ExtractedWord extractWordInText(std::string_view text, uint16_t pos);
 
 // ---- the lookup key ----
 enum class PossessiveSuffix : uint8_t {

@@ -41,7 +41,6 @@ constexpr unsigned PROGRAM_SIZE_KB = 64;
 // message on the screen and ends with a failing status, so that a shell or
 // a script that started the program sees that it did not run.
 enum class Ending : uint8_t { QUIT, REFUSED };
-constexpr int REFUSED_STATUS = 1;
 
 }  // namespace
 
@@ -75,6 +74,8 @@ static void queueOpenDocument(const std::string& tail) {
     if (dot != std::string::npos) extension = word.substr(dot + 1);
     if (name.size() > 8) name.resize(8);
     if (extension.size() > 3) extension.resize(3);
+    // Blanks alone name no document: nothing is opened.
+    if (name.empty()) return;
     std::string keys = name;
     if (!extension.empty()) keys += "." + extension;
 
@@ -253,45 +254,82 @@ bool prepareHost(const std::string& driveA, std::string& error) {
 
 namespace {
 
-bool isSwitch(const std::string& arg) { return arg.size() == 2 && arg[0] == '/'; }
+// An argument made only of switches: "/" and one of P, p or !, once or
+// more (/P/! sets both).
+bool isSwitchArgument(const std::string& arg) {
+    if (arg.empty() || arg.size() % 2 != 0) return false;
+    for (size_t i = 0; i < arg.size(); i += 2) {
+        if (arg[i] != '/' || std::strchr("Pp!", arg[i + 1]) == nullptr) return false;
+    }
+    return true;
+}
+
+// Blanks alone, or a lone "/": nothing to open and no switch.
+bool isEmptyArgument(const std::string& arg) {
+    return arg == "/" || arg.find_first_not_of(" \t") == std::string::npos;
+}
 
 }  // namespace
 
-std::string commandTailFor(int argc, const char* const* argv, std::string& driveA) {
+CommandTail commandTailFor(const std::vector<std::string>& arguments) {
+    CommandTail result;
+    std::string file, switches;
+    bool fileNamed = false;
+    for (const std::string& arg : arguments) {
+        if (isEmptyArgument(arg)) continue;
+        if (isSwitchArgument(arg)) {
+            switches += ' ';
+            switches += arg;
+        } else if (fileNamed) {
+            result.error = "qln: one document at a time: both " + file + " and " + arg + " were named";
+            result.errorStatus = USAGE_STATUS;
+            return result;
+        } else {
+            file = arg;
+            fileNamed = true;
+        }
+    }
     // DOS opens a document only when its name is the first word of the tail,
     // so the file argument goes first whatever its place among the switches.
-    int fileAt = 0;
-    for (int i = 1; i < argc && fileAt == 0; ++i)
-        if (!isSwitch(argv[i])) fileAt = i;
-    std::string tail;
-    if (fileAt != 0) {
-        const std::string arg = argv[fileAt];
-        std::string folder, name = arg;
-        const size_t slash = arg.find_last_of('/');
+    if (fileNamed) {
+        std::string folder, name = file;
+        const size_t slash = file.find_last_of('/');
         if (slash != std::string::npos) {
-            folder = slash == 0 ? "/" : arg.substr(0, slash);
-            name = arg.substr(slash + 1);
+            folder = slash == 0 ? "/" : file.substr(0, slash);
+            name = file.substr(slash + 1);
         }
-        if (!folder.empty() && !std::getenv("QLN_DRIVE_A")) driveA = folder;
-        const std::string lookIn = folder.empty() ? (std::getenv("QLN_DRIVE_A") ? std::getenv("QLN_DRIVE_A") : ".") : folder;
-        tail += ' ';
-        tail += host::shortNameFor(lookIn, name);
+        if (!folder.empty()) {
+            // Every save would fail later with a disk error that says nothing
+            // of the cause: refuse now, naming the folder.
+            if (!host::isHostDirectory(folder)) {
+                result.error = "qln: cannot open " + file + ": there is no folder " + folder;
+                result.errorStatus = REFUSED_STATUS;
+                return result;
+            }
+            result.driveA = folder;
+        }
+        // A name ending in "/" names only the folder: drive A, nothing opened.
+        if (!name.empty()) {
+            const char* driveA = std::getenv("QLN_DRIVE_A");
+            const std::string lookIn = !folder.empty() ? folder : (driveA != nullptr && *driveA != '\0' ? driveA : ".");
+            result.tail += ' ';
+            result.tail += host::shortNameFor(lookIn, name);
+        }
     }
-    for (int i = 1; i < argc; ++i) {
-        if (i == fileAt) continue;
-        tail += ' ';
-        tail += argv[i];
-    }
-    return tail;
+    result.tail += switches;
+    return result;
 }
 
-int runQuillon(int argc, char** argv) {
+int runQuillon(const std::vector<std::string>& arguments) {
     // The arguments become a DOS command tail.
-    std::string driveA;
-    const std::string tail = commandTailFor(argc, argv, driveA);
+    const CommandTail tail = commandTailFor(arguments);
+    if (!tail.error.empty()) {
+        std::fprintf(stderr, "%s\n", tail.error.c_str());
+        return tail.errorStatus;
+    }
 
     std::string error;
-    if (!prepareHost(driveA, error)) {
+    if (!prepareHost(tail.driveA, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -303,6 +341,6 @@ int runQuillon(int argc, char** argv) {
         return 1;
     }
     host::readMachineFacts();
-    startUp(tail);
+    startUp(tail.tail);
     runMainLoop();
 }

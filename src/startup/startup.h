@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Filled once at start-up.
 struct SystemInfo {
@@ -33,15 +34,30 @@ void quitProgram();
 // False, with the reason, when the home folder cannot be used.
 [[nodiscard]] bool prepareHost(const std::string& driveA, std::string& error);
 
-// The DOS command tail for the program's arguments: the file argument first
-// (as its 8.3 name, a long one's alias or the name a new file would get),
-// then the switches and any other arguments in their order, so that a file
-// opens wherever it stands among the switches. A file argument with a
-// folder part makes that folder drive A (in driveA) unless QLN_DRIVE_A is set.
-std::string commandTailFor(int argc, const char* const* argv, std::string& driveA);
+// How a refused start ends: the program did not run (status 1), or the
+// command line itself was wrong (status 2, as for an unknown option).
+constexpr int REFUSED_STATUS = 1;
+constexpr int USAGE_STATUS = 2;
 
-// The program's entry: chooses the backend, starts up, runs the main loop.
-int runQuillon(int argc, char** argv);
+// The DOS command tail for the program's arguments (the options already
+// taken out): the file argument first (as its 8.3 name, a long one's alias
+// or the name a new file would get), then the switches in their order, so
+// that a file opens wherever it stands among them. An argument of "/"
+// followed by P, p or !, once or more (/P/!), is switches; blanks alone and
+// a lone "/" are nothing; anything else is the file. A file argument with a
+// folder part makes that folder drive A, whatever QLN_DRIVE_A says; a
+// folder that is not there is refused.
+struct CommandTail {
+    std::string tail;
+    std::string driveA;       // the file argument's folder, or empty
+    std::string error;        // a line ready to print when the arguments are refused
+    int errorStatus = 0;      // REFUSED_STATUS or USAGE_STATUS with an error
+};
+CommandTail commandTailFor(const std::vector<std::string>& arguments);
+
+// The program's entry once the options are read: chooses the backend,
+// starts up, runs the main loop.
+int runQuillon(const std::vector<std::string>& arguments);
 
 // Puts the start-up records back as a fresh program has them.
 void resetStartup();

@@ -167,6 +167,10 @@ TEST_F(DosFilesTest, LongHostNamesGetStableShortAliasesThatOpenTheRealFile) {
         EXPECT_EQ(load(c.dos), c.host) << c.dos;
         EXPECT_EQ(shortNameFor(root.string(), c.host), c.dos) << c.host;
     }
+    // A name that differs only in case means the file that is there.
+    EXPECT_EQ(shortNameFor(root.string(), "REPORT.txt"), "REPORT.TXT");
+    EXPECT_EQ(shortNameFor(root.string(), "My Long Letter.TXT"), "MYLON~9B.TXT");
+    EXPECT_EQ(shortNameFor(root.string(), "NOTES.MARKDOWN"), "NOTES~B5.MAR");
     // A name not yet there: the alias it would get.
     EXPECT_EQ(shortNameFor(root.string(), "my long letter 3.txt"), "MYL~164C.TXT");
     // Saving over an alias replaces the long-named file, under its own name.
@@ -577,18 +581,25 @@ TEST_F(HomeFolderTest, HomeFolderComesFromTheEnvironment) {
     ::setenv("HOME", savedHome.c_str(), 1);
 }
 
-TEST_F(HomeFolderTest, DriveAOverrideAndNoDiskInB) {
+TEST_F(HomeFolderTest, DriveAFromTheEnvironmentUnlessAFolderIsNamedAndNoDiskInB) {
     fs::create_directories(root / "a");
+    fs::create_directories(root / "named");
     fs::create_directories(root / "home");
     ::setenv("QLN_DRIVE_A", (root / "a").c_str(), 1);
     ::unsetenv("QLN_DRIVE_B");
-    ASSERT_TRUE(setUpDrives(root.string(), (root / "home").string()));
-    ::unsetenv("QLN_DRIVE_A");
+    ASSERT_TRUE(setUpDrives("", (root / "home").string()));
     uint16_t h = 0;
     ASSERT_EQ(createFile("A:X.TXT", h), DOS_OK);
     ASSERT_EQ(closeFile(h), DOS_OK);
     EXPECT_TRUE(fs::exists(root / "a" / "x.txt"));
     EXPECT_EQ(createFile("B:X.TXT", h), DOS_CRITICAL);
+    // The folder of a file on the command line wins over QLN_DRIVE_A.
+    ASSERT_TRUE(setUpDrives((root / "named").string(), (root / "home").string()));
+    ::unsetenv("QLN_DRIVE_A");
+    ASSERT_EQ(createFile("A:Y.TXT", h), DOS_OK);
+    ASSERT_EQ(closeFile(h), DOS_OK);
+    EXPECT_TRUE(fs::exists(root / "named" / "y.txt"));
+    EXPECT_FALSE(fs::exists(root / "a" / "y.txt"));
     EXPECT_FALSE(setUpDrives(root.string(), (root / "missing").string()));
 }
 

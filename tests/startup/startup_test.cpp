@@ -103,6 +103,8 @@ TEST_F(StartUp, SwitchesSetTheirFlagsAndOpenNothing) {
     } cases[] = {
         {" /P", false, true}, {" /!", true, false}, {" /p/!", true, true}, {" ", false, false}, {" /", false, false},
         {" /X", false, false},
+        // Blanks alone name no document: no Retrieve is started.
+        {"   ", false, false}, {" \t", false, false},
     };
     for (const Case& c : cases) {
         resetKeyboard();
@@ -212,39 +214,108 @@ TEST_F(StartUp, QuitYesLeavesAGreyScreenABlackBorderAndTheStartDirectory) {
 
 TEST_F(StartUp, TheFileArgumentLeadsTheTailWhereverItStandsAmongTheSwitches) {
     struct Case {
-        std::vector<const char*> args;
+        std::vector<std::string> args;
         const char* tail;
     } cases[] = {
-        {{"qln"}, ""},
-        {{"qln", "letter.txt"}, " LETTER.TXT"},
-        {{"qln", "/P", "letter.txt"}, " LETTER.TXT /P"},
-        {{"qln", "/!", "/p", "letter.txt"}, " LETTER.TXT /! /p"},
-        {{"qln", "letter.txt", "/!"}, " LETTER.TXT /!"},
-        {{"qln", "/P"}, " /P"},
+        {{}, ""},
+        {{"letter.txt"}, " LETTER.TXT"},
+        {{"/P", "letter.txt"}, " LETTER.TXT /P"},
+        {{"/!", "/p", "letter.txt"}, " LETTER.TXT /! /p"},
+        {{"letter.txt", "/!"}, " LETTER.TXT /!"},
+        {{"/P"}, " /P"},
+        // Two switches in one argument are switches, not a path.
+        {{"/P/!"}, " /P/!"},
+        {{"/!/p", "letter.txt"}, " LETTER.TXT /!/p"},
+        // Blanks and a lone "/" are nothing at all.
+        {{""}, ""},
+        {{" "}, ""},
+        {{"/"}, ""},
+        {{"", "/P", " \t"}, " /P"},
     };
     for (const Case& c : cases) {
-        std::string driveA;
-        EXPECT_EQ(commandTailFor(static_cast<int>(c.args.size()), c.args.data(), driveA), c.tail) << c.tail;
-        EXPECT_EQ(driveA, "") << c.tail;
+        const CommandTail got = commandTailFor(c.args);
+        EXPECT_EQ(got.tail, c.tail) << c.tail;
+        EXPECT_EQ(got.driveA, "") << c.tail;
+        EXPECT_EQ(got.error, "") << c.tail;
     }
-    // Such a tail opens the document and sets the switch.
-    std::string driveA;
-    const char* args[] = {"qln", "/P", "letter.txt"};
-    ASSERT_TRUE(start(commandTailFor(3, args, driveA)));
+    // Such a tail opens the document and sets both switches.
+    ASSERT_TRUE(start(commandTailFor({"/P/!", "letter.txt"}).tail));
     EXPECT_EQ(queued(), openKeys("LETTER.TXT"));
     EXPECT_TRUE(ignorePrinterStatus);
+    EXPECT_TRUE(keepDictionaryOnDisk);
+    // A second file is a mistake of the command line, not a document.
+    const CommandTail two = commandTailFor({"one.txt", "two.txt"});
+    EXPECT_EQ(two.errorStatus, USAGE_STATUS);
+    EXPECT_NE(two.error.find("two.txt"), std::string::npos) << two.error;
 }
 
-TEST_F(StartUp, AFileArgumentsFolderBecomesDriveAUnlessDriveAIsSet) {
-    const std::string folder = (root_ / "a").string();
-    const std::string file = folder + "/notes.txt";
-    const char* args[] = {"qln", file.c_str()};
-    std::string driveA;
-    EXPECT_EQ(commandTailFor(2, args, driveA), " NOTES.TXT");
-    EXPECT_EQ(driveA, "");
-    unsetenv("QLN_DRIVE_A");
-    EXPECT_EQ(commandTailFor(2, args, driveA), " NOTES.TXT");
-    EXPECT_EQ(driveA, folder);
+// Starts the program with the arguments as the real entry does (drive A
+// from the file's folder) and returns the text it retrieved.
+class StartWithArguments : public StartUp {
+protected:
+    std::string openedText(const std::vector<std::string>& args) {
+        const CommandTail tail = commandTailFor(args);
+        EXPECT_EQ(tail.error, "");
+        resetProgram();
+        std::string error;
+        EXPECT_TRUE(prepareHost(tail.driveA, error)) << error;
+        host::useBackend(&backend_);
+        try {
+            if (start(tail.tail)) runMainLoop();
+        } catch (const host::KeysExhausted&) {
+        }
+        std::string text;
+        for (uint16_t p = documentBuffer.textStart; p < documentBuffer.textEnd; ++p)
+            text.push_back(static_cast<char>(documentBuffer.bytes[p]));
+        return text;
+    }
+};
+
+TEST_F(StartWithArguments, TheFileNameIsMatchedWithoutRegardToCase) {
+    struct Case {
+        const char* onDisk;
+        const char* typed;
+    } cases[] = {
+        {"Notes.txt", "notes.txt"},
+        {"UPPER.TXT", "upper.txt"},
+        {"my long letter.txt", "My Long Letter.txt"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(root_ / "a" / c.onDisk) << "text of " << c.onDisk;
+        EXPECT_EQ(openedText({c.typed}).substr(0, 8), "text of ") << c.typed;
+        EXPECT_NE(openedText({c.typed}).find(c.onDisk), std::string::npos) << c.typed;
+    }
+}
+
+TEST_F(StartWithArguments, AFileArgumentsFolderBecomesDriveAWhateverQlnDriveASays) {
+    // QLN_DRIVE_A is set (to a/) by the fixture; the file is elsewhere.
+    fs::create_directories(root_ / "docs");
+    std::ofstream(root_ / "docs" / "Letter.txt") << "from docs";
+    const std::string file = (root_ / "docs" / "letter.txt").string();
+    const CommandTail tail = commandTailFor({file});
+    EXPECT_EQ(tail.tail, " LETTER.TXT");
+    EXPECT_EQ(tail.driveA, (root_ / "docs").string());
+    EXPECT_EQ(openedText({file}), "from docs");
+    EXPECT_EQ(host::currentDrive(), 0);
+    EXPECT_EQ(host::currentHostDirectory(), fs::canonical(root_ / "docs").string());
+    // Without a folder part the name is looked for on drive A as set.
+    std::ofstream(root_ / "a" / "Mine.txt") << "from a";
+    EXPECT_EQ(openedText({"mine.txt"}), "from a");
+}
+
+TEST_F(StartUp, AFileInAFolderThatIsNotThereIsRefusedNamingTheFolder) {
+    const std::string missing = (root_ / "nonexistent").string();
+    std::ofstream(root_ / "plain") << "a file, not a folder";
+    for (const std::string& folder : {missing, (root_ / "plain").string()}) {
+        const CommandTail tail = commandTailFor({"/P", folder + "/x.txt"});
+        EXPECT_EQ(tail.errorStatus, REFUSED_STATUS) << folder;
+        EXPECT_NE(tail.error.find("there is no folder " + folder), std::string::npos) << tail.error;
+    }
+    // A folder alone (the name left off) becomes drive A and opens nothing.
+    const CommandTail folderOnly = commandTailFor({(root_ / "a").string() + "/"});
+    EXPECT_EQ(folderOnly.error, "");
+    EXPECT_EQ(folderOnly.tail, "");
+    EXPECT_EQ(folderOnly.driveA, (root_ / "a").string());
 }
 
 TEST_F(StartUp, AHomeFolderTooDeepForADosPathIsRefusedAtOnce) {
