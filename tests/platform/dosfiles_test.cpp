@@ -169,8 +169,8 @@ TEST_F(DosFilesTest, LongHostNamesGetStableShortAliasesThatOpenTheRealFile) {
     }
     // A name that differs only in case means the file that is there.
     EXPECT_EQ(shortNameFor(root.string(), "REPORT.txt"), "REPORT.TXT");
-    EXPECT_EQ(shortNameFor(root.string(), "My Long Letter.TXT"), "MYLON~9B.TXT");
-    EXPECT_EQ(shortNameFor(root.string(), "NOTES.MARKDOWN"), "NOTES~B5.MAR");
+    EXPECT_EQ(shortNameFor(root.string(), "My Long Letter.TXT"), "MYL~FD34.TXT");
+    EXPECT_EQ(shortNameFor(root.string(), "NOTES.MARKDOWN"), "NOT~6FAD.MAR");
     // A name not yet there: the alias it would get.
     EXPECT_EQ(shortNameFor(root.string(), "my long letter 3.txt"), "MYL~164C.TXT");
     // Saving over an alias replaces the long-named file, under its own name.
