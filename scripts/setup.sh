@@ -4,7 +4,7 @@
 set -euo pipefail
 
 QLN_PACKAGES=(g++ cmake make pkg-config libncurses-dev scowl mythes-en-us)
-QLN_TEST_PACKAGES=(libgtest-dev tmux python3 clang libclang-rt-14-dev valgrind)
+QLN_TEST_PACKAGES=(libgtest-dev tmux python3 clang libclang-rt-14-dev valgrind mandoc man-db)
 
 qln_install_missing() {
     local missing=()

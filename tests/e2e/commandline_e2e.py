@@ -14,10 +14,9 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_e2e import Failures, Tmux, shell_quote, wait_for  # noqa: E402
+from tmux_e2e import Failures, Tmux, run_checks, shell_quote, wait_for  # noqa: E402
 
 
 def run(args, workdir, arguments, stdin=b"", env=None):
@@ -85,24 +84,19 @@ def main():
     args = parser.parse_args()
     args.qln = os.path.abspath(args.qln)
     failures = Failures()
-    with tempfile.TemporaryDirectory(prefix="qln-cmdline-") as workdir:
-        try:
-            options = os.path.join(workdir, "options")
-            os.makedirs(options)
-            test_options(args, options, failures)
-            test_missing_folder(args, workdir, failures)
-            test_speller(args, workdir, failures)
-            if shutil.which("tmux"):
-                test_double_dash_opens_a_file_named_like_an_option(args, workdir, failures)
-            else:
-                print("tmux is not installed: the terminal check is skipped")
-        finally:
-            for t in Tmux.started:
-                t.kill()
-    failed = len(failures.messages)
-    print("%d check(s) failed" % failed if failed else "all checks passed")
-    return 1 if failed else 0
 
+    def options(workdir):
+        os.makedirs(os.path.join(workdir, "options"))
+        test_options(args, os.path.join(workdir, "options"), failures)
+
+    def terminal(workdir):
+        if shutil.which("tmux"):
+            test_double_dash_opens_a_file_named_like_an_option(args, workdir, failures)
+        else:
+            print("tmux is not installed: the terminal check is skipped")
+
+    return run_checks([options, lambda w: test_missing_folder(args, w, failures),
+                       lambda w: test_speller(args, w, failures), terminal], failures)
 
 if __name__ == "__main__":
     sys.exit(main())

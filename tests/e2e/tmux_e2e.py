@@ -636,6 +636,22 @@ def start_qln(args, workdir, env=None):
     return tmux, None
 
 
+def run_checks(checks, failures):
+    """Runs each check (a function of a work folder) in one temporary folder,
+    ends every tmux server afterwards and gives the exit status: 0 when
+    every check passed, 1 on a failure."""
+    with tempfile.TemporaryDirectory(prefix="qln-e2e-") as workdir:
+        try:
+            for check in checks:
+                check(workdir)
+        finally:
+            for tmux in Tmux.started:
+                tmux.kill()
+    failed = len(failures.messages)
+    print("%d check(s) failed" % failed if failed else "all checks passed")
+    return 1 if failed else 0
+
+
 def stop_qln(tmux):
     pid = child_pid(tmux.pane_pid())
     tmux.kill()
