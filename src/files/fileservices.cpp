@@ -119,6 +119,15 @@ bool createFile(const char* name) {
     return createAs(name, [&](uint16_t& handle) { return host::createFile(name, handle); });
 }
 
+bool createScratchFile(const char* name) {
+    countCall();
+    currentHandle = NO_HANDLE;
+    uint16_t handle = 0;
+    if (!succeeded(host::createScratchFile(name, handle))) return false;
+    currentHandle = handle;
+    return true;
+}
+
 bool createNewFile(const char* name) {
     countCall();
     currentHandle = NO_HANDLE;

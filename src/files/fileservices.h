@@ -94,6 +94,9 @@ bool isReservedDeviceName(const char* name);
 // Creates a file that must not exist yet, readable by the owner only (the
 // rescue file); fileError host::DOS_FILE_EXISTS when the name is taken.
 [[nodiscard]] bool createNewFile(const char* name);
+// A scratch file of the program's own (UPDATE.$$$), made exclusively and
+// never through a link; abandonFile removes it.
+[[nodiscard]] bool createScratchFile(const char* name);
 // Closes currentHandle (nothing to do for NO_HANDLE). For a created file,
 // true means it is on disk under its name; false leaves the old file intact.
 [[nodiscard]] bool closeFile();

@@ -6,6 +6,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -390,6 +393,7 @@ struct OpenHandle {
     std::string targetPath;
     bool failed = false;       // something written went wrong: never commit
     bool syncOnClose = false;  // a new file written in place
+    std::string scratchPath;   // a scratch file: removed when abandoned
     std::string directory;     // the folder and host name the file was opened
     std::string hostName;      // or created by (a link stays a link here)
 };
@@ -411,6 +415,19 @@ DosError takeHandle(const OpenHandle& value, uint16_t& handle) {
         }
     }
     return DOS_TOO_MANY_OPEN_FILES;
+}
+
+// A handle for a file just made at path, written in place; without a free
+// handle the file goes again.
+DosError takeNewFile(OpenHandle& h, int fd, const std::string& path, uint16_t& handle) {
+    h.fd = fd;
+    h.canWrite = true;
+    const DosError error = takeHandle(h, handle);
+    if (error != DOS_OK) {
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
+    return error;
 }
 
 mode_t processUmask() {
@@ -442,18 +459,61 @@ std::string namePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A save's temporary is ".qln~PID~NAME~XXXXXX" beside the file NAME it is to
+// replace: hidden, made exclusively (never through a link), and locked for
+// as long as its writer has it open. A program killed half way leaves it
+// behind, maybe with the only copy of the newest text: the name says which
+// file it was for, and the lock and the process number whether its writer
+// is still at work.
+constexpr char TEMPORARY_PREFIX[] = ".qln~";
+constexpr size_t TEMPORARY_NAME_ROOM = 200;  // of NAME, so the whole fits a host name
+
 // A hidden temporary beside target, with the old file's permissions.
 DosError makeTemporary(const std::string& target, const struct stat* old, int& fd, std::string& tempPath) {
-    std::string pattern = joinPath(directoryPart(target), "." + namePart(target) + ".XXXXXX");
+    const std::string name = namePart(target).substr(0, TEMPORARY_NAME_ROOM);
+    std::string pattern = joinPath(directoryPart(target), TEMPORARY_PREFIX + std::to_string(::getpid()) + "~" +
+                                                               name + "~XXXXXX");
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    fd = ::mkostemp(buffer.data(), O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return errnoToDos(errno, DOS_PATH_NOT_FOUND);
     tempPath = buffer.data();
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     mode_t mode = old != nullptr ? (old->st_mode & 07777) : (0666 & ~processUmask());
     if (old != nullptr) (void)!::fchown(fd, old->st_uid, old->st_gid);
     (void)::fchmod(fd, mode);
     return DOS_OK;
+}
+
+// The target's host name and the writer's process of one of our
+// temporaries; false for any other name.
+bool parseTemporaryName(const std::string& name, std::string& target, pid_t& writer) {
+    const size_t prefix = sizeof TEMPORARY_PREFIX - 1;
+    if (name.compare(0, prefix, TEMPORARY_PREFIX) != 0) return false;
+    const size_t pidEnd = name.find('~', prefix);
+    const size_t tail = name.rfind('~');
+    if (pidEnd == std::string::npos || pidEnd == prefix || tail <= pidEnd + 1 || name.size() - tail != 7) return false;
+    long long pid = 0;
+    for (size_t i = prefix; i < pidEnd; ++i) {
+        if (name[i] < '0' || name[i] > '9' || pid > 1000000000) return false;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    writer = static_cast<pid_t>(pid);
+    target = name.substr(pidEnd + 1, tail - pidEnd - 1);
+    return true;
+}
+
+// True when nobody writes the temporary any more: it is ours, a plain file,
+// unlocked, and the process that made it is gone.
+bool writerIsGone(const std::string& path, pid_t writer) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    bool gone = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);  // and the lock with it
+    if (gone && writer != ::getpid()) gone = writer <= 0 || (::kill(writer, 0) != 0 && errno == ESRCH);
+    return gone;
 }
 
 // ---------------------------------------------------------------- searches
@@ -960,18 +1020,11 @@ DosError createNewFile(const char* name, bool ownerOnly, uint16_t& handle) {
     if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
     if (!where.hostName.empty()) return DOS_FILE_EXISTS;
     std::string path = joinPath(where.directory, lowerCase(where.dosName));
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, ownerOnly ? 0600 : 0666);
     if (fd < 0) return errno == EEXIST ? DOS_FILE_EXISTS : errnoToDos(errno, DOS_PATH_NOT_FOUND);
     OpenHandle h;
-    h.fd = fd;
-    h.canWrite = true;
     h.syncOnClose = true;
-    error = takeHandle(h, handle);
-    if (error != DOS_OK) {
-        ::close(fd);
-        ::unlink(path.c_str());
-    }
-    return error;
+    return takeNewFile(h, fd, path, handle);
 }
 
 DosError closeFile(uint16_t handle) {
@@ -1008,6 +1061,7 @@ void abandonFile(uint16_t handle) {
     if (h == nullptr) return;
     ::close(h->fd);
     if (h->creating) ::unlink(h->tempPath.c_str());
+    if (!h->scratchPath.empty()) ::unlink(h->scratchPath.c_str());
     *h = OpenHandle{};
 }
 
@@ -1105,6 +1159,65 @@ DosError renameFile(const char* oldName, const char* newName) {
     if (S_ISDIR(st.st_mode)) return DOS_ACCESS_DENIED;
     std::string newPath = joinPath(to.directory, lowerCase(to.dosName));
     if (checkedRename(oldPath, newPath) != 0) return errnoToDos(errno, DOS_ACCESS_DENIED);
+    return DOS_OK;
+}
+
+DosError createScratchFile(const char* name, uint16_t& handle) {
+    Location where;
+    DosError error = locate(name, false, where);
+    if (error != DOS_OK) return error;
+    if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
+    std::string path = joinPath(where.directory, where.hostName.empty() ? lowerCase(where.dosName) : where.hostName);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        // Only a plain file of ours is a scratch file left over; a link or
+        // anything else under the name is not ours to follow or remove.
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return DOS_ACCESS_DENIED;
+        if (::unlink(path.c_str()) != 0) return errnoToDos(errno, DOS_ACCESS_DENIED);
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errnoToDos(errno, DOS_ACCESS_DENIED);
+    OpenHandle h;
+    h.scratchPath = path;
+    return takeNewFile(h, fd, path, handle);
+}
+
+std::vector<LeftTemporary> leftTemporaries() {
+    std::vector<LeftTemporary> found;
+    const std::string directory = currentHostDirectory();
+    if (directory.empty()) return found;
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return found;
+    std::vector<std::string> names;
+    while (dirent* d = ::readdir(dir)) names.emplace_back(d->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::string target;
+        pid_t writer = 0;
+        if (!parseTemporaryName(name, target, writer)) continue;
+        const std::string path = joinPath(directory, name);
+        if (!writerIsGone(path, writer)) continue;
+        found.push_back(LeftTemporary{path, shortNameFor(directory, target)});
+    }
+    return found;
+}
+
+DosError keepLeftTemporary(const LeftTemporary& left, const char* name) {
+    Location where;
+    DosError error = locate(name, false, where);
+    if (error != DOS_OK) return error;
+    if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
+    if (!where.hostName.empty()) return DOS_FILE_EXISTS;
+    const std::string path = joinPath(where.directory, lowerCase(where.dosName));
+    (void)::chmod(left.path.c_str(), 0600);  // a rescue file: the owner's alone
+    // Never over an existing file: where the file system cannot rename
+    // without replacing, a second link and then the old name's removal.
+    if (::renameat2(AT_FDCWD, left.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return DOS_OK;
+    if (errno == EEXIST) return DOS_FILE_EXISTS;
+    if (errno != EINVAL && errno != ENOSYS) return errnoToDos(errno, DOS_ACCESS_DENIED);
+    if (::link(left.path.c_str(), path.c_str()) != 0) return errno == EEXIST ? DOS_FILE_EXISTS : errnoToDos(errno, DOS_ACCESS_DENIED);
+    (void)::unlink(left.path.c_str());
     return DOS_OK;
 }
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -96,11 +97,17 @@ DosError createFile(const char* name, uint16_t& handle);
 // does), written in place and flushed to disk on close. ownerOnly makes it
 // readable by the owner alone (rescue files).
 DosError createNewFile(const char* name, bool ownerOnly, uint16_t& handle);
+// A scratch file of the program's own (UPDATE.$$$): made exclusively, never
+// through a symbolic link, readable by the owner alone; a plain file of ours
+// left under the name is removed first, anything else there is refused
+// (DOS_ACCESS_DENIED). Written in place, read back through the same handle
+// (seek to 0); abandonFile removes it, closeFile keeps it.
+DosError createScratchFile(const char* name, uint16_t& handle);
 // DOS 3Eh. For a created file this is where it replaces the old one; a
 // failure here (or an earlier write failure) leaves the old file intact.
 DosError closeFile(uint16_t handle);
 // Closes without keeping what was written to a created file: the old file,
-// if any, stays and nothing new is left behind.
+// if any, stays and nothing new is left behind. A scratch file goes.
 void abandonFile(uint16_t handle);
 // DOS 3Fh / 40h: transferred is what DOS gives in AX. A full disk shows as a
 // short write with no error. A write of 0 bytes truncates at the position.
@@ -129,6 +136,21 @@ struct HostFile {
 // createFile for that host name in that folder, whatever file it holds now
 // (or a new file under that name).
 DosError createFileOver(const HostFile& file, uint16_t& handle);
+
+// ---- temporaries left by a save that was cut short ----
+// A program killed while saving leaves its hidden temporary beside the file,
+// maybe with the only copy of the newest text. These are the ones in the
+// current directory of the current drive whose writer is gone (one still
+// being written by a running program is not among them).
+struct LeftTemporary {
+    std::string path;           // the temporary
+    std::string targetDosName;  // the DOS name of the file it was to replace
+};
+std::vector<LeftTemporary> leftTemporaries();
+// Gives a left temporary the new DOS name `name` in the current directory,
+// readable by the owner alone, never over an existing file
+// (DOS_FILE_EXISTS when the name is taken). Nothing is deleted.
+DosError keepLeftTemporary(const LeftTemporary& left, const char* name);
 
 // ---- directory search (DOS 4Eh / 4Fh) ----
 constexpr size_t FIND_AREA_SIZE = 43;

@@ -93,27 +93,30 @@ void writeMerged(AdditionsOutput& out, const SpellerWord& added) {
     out.flush();
 }
 
-// UPDATE.QLN replaced by the `length` bytes of UPDATE.$$$. The file
-// services put a created file in place of the old one only when it is
-// closed complete, so UPDATE.QLN is never missing: a failure on the way
-// leaves it as it was.
+// UPDATE.QLN replaced by the `length` bytes of UPDATE.$$$, the scratch file
+// open as currentHandle, read back through its own handle (its name is never
+// opened again). The file services put a created file in place of the old
+// one only when it is closed complete, so UPDATE.QLN is never missing: a
+// failure on the way leaves it as it was. The scratch file goes either way.
 bool replaceAdditions(uint32_t length) {
-    if (!openFile(NEW_ADDITIONS_FILE_NAME)) return false;
-    const uint16_t source = currentHandle;
+    const uint16_t scratch = currentHandle;
+    uint32_t position = 0;
+    bool ok = seekFile(scratch, 0, 0, position);
     currentHandle = NO_HANDLE;
-    bool ok = createFile(ADDITIONS_FILE_NAME);
+    ok = ok && createFile(ADDITIONS_FILE_NAME);
     uint8_t block[ADDITIONS_OUTPUT_SIZE];
     for (uint32_t done = 0; ok && done < length;) {
         const auto count = static_cast<uint16_t>(std::min<uint32_t>(length - done, sizeof block));
-        ok = readBlock(source, count, block) && writeBlock(currentHandle, count, block);
+        ok = readBlock(scratch, count, block) && writeBlock(currentHandle, count, block);
         done += count;
     }
-    (void)closeHandle(source);
-    if (!ok) {
+    if (ok)
+        ok = closeFile();
+    else
         abandonFile();
-        return false;
-    }
-    return closeFile();
+    currentHandle = scratch;
+    abandonFile();
+    return ok;
 }
 
 }  // namespace
@@ -128,13 +131,12 @@ AdditionOutcome addToDictionary(std::string_view documentWord) {
     // a rewrite without its words.
     if (spellerFiles.additionsHandle == NO_SPELLER_FILE && findFirstFile(ADDITIONS_FILE_NAME)) failToAdd();
 
-    if (!createFile(NEW_ADDITIONS_FILE_NAME)) failToAdd();
+    if (!createScratchFile(NEW_ADDITIONS_FILE_NAME)) failToAdd();
     AdditionsOutput out;
     out.handle = currentHandle;
     writeMerged(out, added);
-    if (out.failed || !closeFile()) failToAdd();
+    if (out.failed) failToAdd();
     if (!replaceAdditions(out.written)) failToAdd();
-    (void)deleteFile(NEW_ADDITIONS_FILE_NAME);  // left over, it is only replaced next time
 
     // Read again from the new file.
     spellerFiles.reopenFlags |= REOPEN_UPDATE;

@@ -131,25 +131,22 @@ TEST_F(Additions, AFailedRewriteLeavesTheOldFileAndEndsTheRun) {
         const char* what;
         host::FaultPlan faults;
         const char* answer;
-        bool leavesNewFile;  // the new list is still in UPDATE.$$$
     };
     host::FaultPlan fullDisk;
     fullDisk.spaceLeft = 5;
     host::FaultPlan failedWrite;
     failedWrite.failWrite = 1;
-    host::FaultPlan newFileNotKept;
-    newFileNotKept.failRename = 1;
+    host::FaultPlan notClosed;
+    notClosed.failClose = 1;
     host::FaultPlan notReplaced;
-    notReplaced.failRename = 2;
+    notReplaced.failRename = 1;
     const Case cases[] = {
-        {"full disk", fullDisk, "<Enter>", false},
-        {"write error", failedWrite, "<Esc>", false},
-        {"UPDATE.$$$ not closed", newFileNotKept, "<Enter>", false},
-        {"UPDATE.QLN not replaced", notReplaced, "<Esc>", true},
+        {"full disk", fullDisk, "<Enter>"},
+        {"write error", failedWrite, "<Esc>"},
+        {"UPDATE.QLN not closed", notClosed, "<Enter>"},
+        {"UPDATE.QLN not replaced", notReplaced, "<Esc>"},
     };
     for (const Case& c : cases) {
-        std::error_code ignored;
-        fs::remove(newAdditionsPath(), ignored);
         startWith(WORDS, before);
         const unsigned bells = backend.bells();
         host::setFaultPlan(c.faults);
@@ -161,14 +158,34 @@ TEST_F(Additions, AFailedRewriteLeavesTheOldFileAndEndsTheRun) {
         EXPECT_EQ(row(2).substr(0, 44), "DISK ERROR. CANNOT ADD TO DICTIONARY. PRESS ") << c.what;
         EXPECT_EQ(backend.bells(), bells + 1) << c.what;
         EXPECT_EQ(additions(), before) << c.what;
-        EXPECT_EQ(fs::exists(newAdditionsPath()), c.leavesNewFile) << c.what;
-        if (c.leavesNewFile) {
-            EXPECT_EQ(readHostFile(newAdditionsPath()), "BAT\r\nCAT\r\nDOG\r\n\x1A") << c.what;
-        }
+        // The scratch file goes with the failed rewrite.
+        EXPECT_FALSE(fs::exists(newAdditionsPath())) << c.what;
         // The speller goes on with the additions it had.
         EXPECT_TRUE(lookupWord(spellerWord("DOG")).found) << c.what;
         EXPECT_FALSE(lookupWord(spellerWord("CAT")).found) << c.what;
     }
+}
+
+// The scratch file's name is known to everyone: whatever stands under it
+// must not be followed. A link there once had the word list written over
+// the file it named, and was then removed.
+TEST_F(Additions, TheScratchFileNeverFollowsALinkAndALeftOverOneOfOursIsReplaced) {
+    const std::string before = "BAT\r\nDOG\r\n\x1A";
+    const fs::path victim = root / "victim.txt";
+    writeHostFile(victim, "precious");
+    startWith(WORDS, before);
+    fs::create_symlink(victim, newAdditionsPath());
+    keys("<Enter>");
+    EXPECT_TRUE(add("cat").abandoned);
+    EXPECT_EQ(readHostFile(victim), "precious");
+    EXPECT_TRUE(fs::is_symlink(newAdditionsPath()));
+    EXPECT_EQ(additions(), before);
+    fs::remove(newAdditionsPath());
+    // A plain scratch file of ours left by a program that died is no obstacle.
+    writeHostFile(newAdditionsPath(), "half a list");
+    ASSERT_FALSE(add("cat").abandoned);
+    EXPECT_EQ(additions(), "BAT\r\nCAT\r\nDOG\r\n\x1A");
+    EXPECT_FALSE(fs::exists(newAdditionsPath()));
 }
 
 TEST_F(Additions, AnAdditionsFileTheSpellerCannotReadIsNeverReplaced) {
