@@ -1,6 +1,8 @@
 #include "document/buffer.h"
 
+#include <algorithm>
 #include <cassert>
+#include <vector>
 
 #include "document/layout.h"
 
@@ -463,9 +465,152 @@ unsigned repairMarks(RepairHow how) {
     return changed;
 }
 
-unsigned repairAfterEdit(RepairHow how) {
+namespace {
+
+constexpr uint16_t NO_MARK = 0;  // position 0 never holds text
+
+// One kind of stretch (underline, bold or printer codes) in one piece of the
+// text between two seams.
+struct Piece {
+    uint16_t from, to;
+    bool put;           // the text the edit put in
+    uint16_t leadOff;   // an end mark whose start lies before the piece, or NO_MARK
+    uint16_t trailOn;   // a start mark whose end lies after the piece, or NO_MARK
+    bool blocks;        // holds marks that a stretch carried across it would make illegal
+};
+
+bool blocksKind(uint8_t b, uint8_t on, bool inPrinterCodes) {
+    if (on == PRINTER_CODE_START) return isMark(b) && b != PRINTER_CODE_START && b != PRINTER_CODE_END;
+    return !inPrinterCodes && (b == PRINTER_CODE_START || b == PRINTER_CODE_END);
+}
+
+// Pairs the marks of one kind inside the piece: the nearest start mark
+// before an end mark is its partner (a start mark followed by another lost
+// its end); an end mark with nothing open goes unless it leads the piece.
+void scanPiece(Piece& piece, uint8_t on, uint8_t off, std::vector<uint8_t>& drop, bool& inPrinterCodes) {
+    piece.leadOff = piece.trailOn = NO_MARK;
+    piece.blocks = false;
+    uint16_t opener = NO_MARK;
+    bool first = true;  // no mark of this kind and nothing blocking met yet
+    for (uint16_t p = piece.from; p < piece.to; ++p) {
+        const uint8_t b = doc.bytes[p];
+        if (!isMark(b) || drop[p]) continue;
+        if (blocksKind(b, on, inPrinterCodes)) {
+            piece.blocks = true;
+            first = false;
+        }
+        if (on != PRINTER_CODE_START && (b == PRINTER_CODE_START || b == PRINTER_CODE_END))
+            inPrinterCodes = b == PRINTER_CODE_START;
+        // Underline and bold marks inside printer codes are the walk's to delete.
+        if ((b != on && b != off) || (on != PRINTER_CODE_START && inPrinterCodes)) continue;
+        if (b == on) {
+            if (opener != NO_MARK) drop[opener] = 1;
+            opener = p;
+        } else if (opener != NO_MARK) {
+            // A pair of the piece's own: nothing is carried across it.
+            opener = NO_MARK;
+            piece.blocks = true;
+        } else if (first) {
+            piece.leadOff = p;
+        } else {
+            drop[p] = 1;
+        }
+        first = false;
+    }
+    piece.trailOn = opener;
+}
+
+// Settles the marks of one kind across the pieces. A start mark left open at
+// the end of a piece (the carry) may be closed by the end mark leading a
+// later piece, when the pieces between hold nothing it would make illegal.
+// The text put in keeps a lone mark only where it meets a partner at its
+// own seam; a stretch around the place it went keeps its own pair.
+void settleKind(std::vector<Piece>& pieces, uint8_t on, uint8_t off, std::vector<uint8_t>& drop) {
+    bool inPrinterCodes = false;
+    for (Piece& piece : pieces) scanPiece(piece, on, off, drop, inPrinterCodes);
+    uint16_t carry = NO_MARK;
+    auto dropIf = [&](uint16_t p) {
+        if (p != NO_MARK) drop[p] = 1;
+    };
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        Piece& piece = pieces[i];
+        const bool ownMarks = piece.blocks;
+        if (piece.put) {
+            const uint16_t nextOff = i + 1 < pieces.size() ? pieces[i + 1].leadOff : NO_MARK;
+            const bool pairLead = piece.leadOff != NO_MARK && carry != NO_MARK &&
+                                  (piece.trailOn != NO_MARK || nextOff == NO_MARK);
+            const bool pairTrail = piece.trailOn != NO_MARK && nextOff != NO_MARK && (carry == NO_MARK || pairLead);
+            if (!pairLead) dropIf(piece.leadOff);
+            if (!pairTrail) dropIf(piece.trailOn);
+            // Without a lead that pairs, the carry crosses the text put in
+            // only when it holds nothing of its own (its lone marks went).
+            if (pairLead) {
+                carry = NO_MARK;
+            } else if (ownMarks) {
+                dropIf(carry);
+                carry = NO_MARK;
+            }
+            if (pairTrail) carry = piece.trailOn;
+            continue;
+        }
+        if (piece.leadOff != NO_MARK) {
+            if (carry == NO_MARK) dropIf(piece.leadOff);
+            carry = NO_MARK;
+        }
+        if (ownMarks || piece.trailOn != NO_MARK) {
+            dropIf(carry);
+            carry = piece.trailOn;
+        }
+    }
+    dropIf(carry);
+}
+
+// The marks the edit left unmatched, found before any byte moves, then
+// deleted (or blanked) from the end of the text back.
+unsigned dropUnmatchedMarks(RepairHow how, const EditSeams& seams) {
+    if (doc.textEnd <= doc.textStart) return 0;
+    uint16_t cuts[4] = {};
+    uint8_t n = 0;
+    for (uint8_t i = 0; i < seams.closedCount && i < 2; ++i) cuts[n++] = seams.closedAt[i];
+    if (seams.putEnd > seams.putStart) {
+        cuts[n++] = seams.putStart;
+        cuts[n++] = seams.putEnd;
+    }
+    std::sort(cuts, cuts + n);
+    std::vector<Piece> pieces;
+    uint16_t from = doc.textStart;
+    for (uint8_t i = 0; i <= n; ++i) {
+        const uint16_t to = i < n ? std::clamp(cuts[i], from, doc.textEnd) : doc.textEnd;
+        if (to > from) pieces.push_back(Piece{from, to, from == seams.putStart && to == seams.putEnd, 0, 0, false});
+        from = to;
+    }
+    std::vector<uint8_t> drop(doc.textEnd, 0);
+    // Printer codes first: whether underline and bold may be carried across
+    // a piece depends on the printer-code marks that stay.
+    settleKind(pieces, PRINTER_CODE_START, PRINTER_CODE_END, drop);
+    settleKind(pieces, UNDERLINE_ON, UNDERLINE_OFF, drop);
+    settleKind(pieces, BOLD_ON, BOLD_OFF, drop);
+    unsigned changed = 0;
+    for (uint16_t p = doc.textEnd; p > doc.textStart;) {
+        --p;
+        if (!drop[p]) continue;
+        ++changed;
+        if (how == RepairHow::DELETE)
+            deleteAt(p);
+        else
+            doc.bytes[p] = SPACE_BYTE;
+    }
+    return changed;
+}
+
+}  // namespace
+
+unsigned repairAfterEdit(RepairHow how, const EditSeams& seams) {
     if (!stretchHadMarks) return 0;
-    const unsigned changed = repairMarks(how);
+    if (!check(!doc.gapOpen)) return 0;
+    // Then the walk: what the seams cannot tell (a whole stretch put where
+    // it is illegal, control characters left outside printer codes).
+    const unsigned changed = dropUnmatchedMarks(how, seams) + repairMarks(how);
     if (changed > 0) rebreakAll();
     return changed;
 }

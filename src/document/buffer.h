@@ -172,7 +172,21 @@ bool paragraphCodeFits(uint16_t pos, uint8_t code);
 bool stretchHasMarks(uint16_t first, uint16_t end);  // also sets stretchHadMarks
 enum class RepairHow : uint8_t { DELETE, BLANK };
 unsigned repairMarks(RepairHow how);     // bytes changed
-unsigned repairAfterEdit(RepairHow how); // only when stretchHadMarks; re-lays out on change
+// Where an edit joined text that did not stand together before it (gap-closed
+// positions in the text as it is now): the text it put in, and the places
+// where the text closed up over what it took out.
+struct EditSeams {
+    uint16_t putStart = 0, putEnd = 0;  // empty: nothing put in
+    uint16_t closedAt[2] = {};
+    uint8_t closedCount = 0;
+};
+// The repair after an edit: only when stretchHadMarks; re-lays out on change.
+// Each piece between the seams was well formed where it came from, so the
+// marks the edit left unmatched are those with no partner in their own piece
+// nor across the seams; they go first, and a stretch whole in its piece keeps
+// every byte. (The walk of repairMarks alone goes on with a stretch left open
+// and takes the marks after it for illegal.) Then the walk does the rest.
+unsigned repairAfterEdit(RepairHow how, const EditSeams& seams = {});
 
 // ---- scans and measures ----
 uint16_t scanToParagraphEnd(uint16_t pos);

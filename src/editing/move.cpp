@@ -176,12 +176,17 @@ void showCarried(const KnownPlace& mark, int16_t targetRow) {
 // Unmove would carry the stretch to a place counted before the deletion
 // (a byte off, or past the text's end). Such codes go here instead, with
 // the unmove records kept on the same text.
-void blankUnmatchedMarks() {
-    if (repairAfterEdit(RepairHow::BLANK) == 0) return;
+void blankUnmatchedMarks(bool moved) {
     // The way back is fixed as in relocateStretch: the old start when the
-    // stretch moved forward, its old end when it moved back.
+    // stretch moved forward, its old end when it moved back. That is also
+    // where the text it left closed up, a seam for the repair.
     const bool movedBack = movedTo < moveOrigin;
     uint16_t wayBack = movedBack ? static_cast<uint16_t>(moveOrigin + movedLength) : moveOrigin;
+    EditSeams seams;
+    seams.putStart = tracked.stretchStart;
+    seams.putEnd = tracked.stretchEnd;
+    if (moved) seams.closedAt[seams.closedCount++] = wayBack;
+    if (repairAfterEdit(RepairHow::BLANK, seams) == 0) return;
     bool any = false;
     for (uint16_t q = doc.textStart; q < doc.textEnd;) {
         const uint8_t b = docByte(q);
@@ -208,7 +213,7 @@ void blankUnmatchedMarks() {
 // marks blanked, the window redrawn.
 void endMoveOrCopy(bool isCopy) {
     layout.highlightMode = HighlightMode::NONE;
-    blankUnmatchedMarks();
+    blankUnmatchedMarks(!isCopy && moveOrigin != 0);
     (void)keepCursorVisible(CURSOR_HOME_ROW);
     redrawWindow();
     // A copy can never be unmoved.
@@ -409,7 +414,7 @@ void unmoveCommand() {
     if (askYesNo() == YesNoAnswer::YES) {
         // Blanking waits for the answer, so that No finds the text as it was.
         (void)stretchHasMarks(tracked.stretchStart, tracked.stretchEnd);
-        blankUnmatchedMarks();
+        blankUnmatchedMarks(true);
     } else {
         carryBack(r, mark);
         textSaved = wasSaved;

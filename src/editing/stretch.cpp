@@ -252,7 +252,16 @@ void rebreakIfCodesWent(unsigned deletedBefore) {
 void repairAndRelocate(RepairHow how) {
     // A repair that changed anything re-laid out the whole document: places
     // measured before it no longer hold.
-    if (repairAfterEdit(how) > 0) locateCursor(doc.cursor);
+    // The stretch is where the edit joined text: the erase point, or the
+    // text put back.
+    EditSeams seams;
+    if (tracked.stretchEnd > tracked.stretchStart) {
+        seams.putStart = tracked.stretchStart;
+        seams.putEnd = tracked.stretchEnd;
+    } else {
+        seams.closedAt[seams.closedCount++] = tracked.stretchStart;
+    }
+    if (repairAfterEdit(how, seams) > 0) locateCursor(doc.cursor);
 }
 
 void redrawAfterEdit() {

@@ -305,6 +305,216 @@ TEST_F(BufferTest, RepairAfterEditOnlyWhenTheStretchHadMarks) {
     EXPECT_EQ(closedText(), "ab");
 }
 
+// The repair after an edit takes out the marks the edit left unmatched and
+// nothing else: a stretch that no seam cuts keeps every byte. (An erased
+// bold end once left bold open, and the walk went on to delete a printer-code
+// stretch two paragraphs down and turn its ESC into a space.)
+TEST_F(BufferTest, RepairAfterEditKeepsStretchesTheEditDidNotCut) {
+    struct Case {
+        const char* what;
+        std::string text;  // after the edit
+        EditSeams seams;
+        std::string repaired;
+    };
+    const std::string pc = s({PRINTER_CODE_START, ESC_BYTE, 'E', PRINTER_CODE_END});
+    auto closed = [](uint16_t at) {
+        EditSeams e;
+        e.closedAt[e.closedCount++] = at;
+        return e;
+    };
+    auto put = [](uint16_t start, uint16_t end, uint16_t closedAt = 0) {
+        EditSeams e;
+        e.putStart = start;
+        e.putEnd = end;
+        if (closedAt != 0) e.closedAt[e.closedCount++] = closedAt;
+        return e;
+    };
+    const Case cases[] = {
+        {"bold end erased, printer codes below", s({'a', BOLD_ON, 'b', 'c'}) + "\r" + pc, closed(4),
+         "abc\r" + pc},
+        {"bold end erased, a whole bold stretch below", s({BOLD_ON, 'a', 'b', BOLD_ON, 'c', BOLD_OFF}), closed(3),
+         s({'a', 'b', BOLD_ON, 'c', BOLD_OFF})},
+        {"bold start erased, a whole stretch above", s({BOLD_ON, 'c', BOLD_OFF, 'a', 'b', BOLD_OFF}), closed(4),
+         s({BOLD_ON, 'c', BOLD_OFF, 'a', 'b'})},
+        {"erased inside a stretch: it closes over the seam", s({BOLD_ON, 'a', 'b', BOLD_OFF}), closed(3),
+         s({BOLD_ON, 'a', 'b', BOLD_OFF})},
+        // Text put in with an end mark whose start stayed behind, inside
+        // a stretch of the same kind: the stretch around keeps both marks.
+        {"put in: its lone end mark goes", s({BOLD_ON, 'a', 'x', BOLD_OFF, 'b', BOLD_OFF}), put(3, 6),
+         s({BOLD_ON, 'a', 'x', 'b', BOLD_OFF})},
+        {"put in: its lone start mark goes", s({BOLD_ON, 'a', 'x', BOLD_ON, 'b', BOLD_OFF}), put(3, 6),
+         s({BOLD_ON, 'a', 'x', 'b', BOLD_OFF})},
+        // A stretch moved away from its end mark: the two do not pair
+        // across the printer codes now standing between them.
+        {"moved: no pair across printer codes",
+         s({BOLD_ON, 'a'}) + pc + s({'x', BOLD_OFF, 'y'}), put(7, 9, 3),
+         s({'a'}) + pc + "xy"},
+        {"put back between its partners: all pair again", s({BOLD_ON, 'a', BOLD_OFF, 'x', BOLD_ON, 'b', BOLD_OFF}),
+         put(3, 6), s({BOLD_ON, 'a', BOLD_OFF, 'x', BOLD_ON, 'b', BOLD_OFF})},
+        {"printer codes cut: the ESC left outside them becomes a space",
+         s({'a', PRINTER_CODE_START, ESC_BYTE, 'b', BOLD_ON, 'c', BOLD_OFF}), closed(4),
+         s({'a', ' ', 'b', BOLD_ON, 'c', BOLD_OFF})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDocumentFolder(DOC_CAPACITY_SMALL);
+        load(c.text);
+        stretchHadMarks = true;
+        (void)repairAfterEdit(RepairHow::DELETE, c.seams);
+        EXPECT_EQ(closedText(), c.repaired);
+        EXPECT_TRUE(invariantsHold()) << invariantFailure();
+    }
+}
+
+// Random well-formed texts, random erases, copies and moves: after the
+// repair the marks are legal, every stretch the edit did not cut keeps
+// every byte, and deleting takes out exactly the marks blanking blanks.
+TEST_F(BufferTest, RandomEditsRepairOnlyWhatTheyCut) {
+    const unsigned seed = randomTestSeed("mark repair random test");
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    struct Byte {
+        char b;
+        int stretch;  // the stretch of the text before the edit it belongs to, or -1
+    };
+    for (int round = 0; round < 3000; ++round) {
+        // A well-formed text: words, bold and underline stretches (which
+        // may overlap), printer codes with raw bytes inside.
+        std::vector<Byte> text;
+        int stretches = 0;
+        int boldOpen = -1, underOpen = -1;
+        const int tokens = 4 + pick(30);
+        for (int t = 0; t < tokens; ++t) {
+            const int k = pick(8);
+            if (k < 3) {
+                for (int n = 1 + pick(3); n > 0; --n) text.push_back({static_cast<char>('a' + pick(3)), -1});
+            } else if (k == 3) {
+                text.push_back({pick(2) ? ' ' : '\r', -1});
+            } else if (k == 4 || k == 5) {
+                int& open = k == 4 ? boldOpen : underOpen;
+                const char on = static_cast<char>(k == 4 ? BOLD_ON : UNDERLINE_ON);
+                const char off = static_cast<char>(k == 4 ? BOLD_OFF : UNDERLINE_OFF);
+                if (open < 0) {
+                    open = stretches++;
+                    text.push_back({on, open});
+                } else {
+                    text.push_back({off, open});
+                    open = -1;
+                }
+            } else if (boldOpen < 0 && underOpen < 0) {
+                const int id = stretches++;
+                text.push_back({static_cast<char>(PRINTER_CODE_START), id});
+                for (int n = pick(3); n > 0; --n) text.push_back({pick(2) ? static_cast<char>(ESC_BYTE) : 'E', id});
+                text.push_back({static_cast<char>(PRINTER_CODE_END), id});
+            }
+        }
+        if (boldOpen >= 0) text.push_back({static_cast<char>(BOLD_OFF), boldOpen});
+        if (underOpen >= 0) text.push_back({static_cast<char>(UNDERLINE_OFF), underOpen});
+        // A stretch owns its marks, and printer codes the bytes between them too.
+
+        // The edit, on a list that remembers where each byte came from.
+        const int n = static_cast<int>(text.size());
+        const int a = pick(n), b = a + pick(n - a + 1);
+        std::vector<Byte> after;
+        EditSeams seams;
+        std::vector<bool> cut(static_cast<size_t>(stretches), false);  // stretches the edit cut
+        auto cutsAt = [&](int at) {  // a seam before text[at]: the stretches around it are cut
+            std::vector<bool> open(static_cast<size_t>(stretches), false);
+            for (int i = 0; i < at && i < n; ++i)
+                if (text[i].stretch >= 0 && isMark(static_cast<uint8_t>(text[i].b)))
+                    open[text[i].stretch] = !open[text[i].stretch];
+            for (int id = 0; id < stretches; ++id)
+                if (open[id]) cut[id] = true;
+        };
+        auto take = [&](int from, int to) {
+            for (int i = from; i < to; ++i) after.push_back(text[i]);
+        };
+        const int kind = pick(3);
+        if (kind == 0) {  // erase a..b
+            take(0, a);
+            take(b, n);
+            seams.closedAt[seams.closedCount++] = static_cast<uint16_t>(1 + a);
+            cutsAt(a);
+            cutsAt(b);
+        } else {
+            const int at = pick(n + 1);  // the destination, in the text before the edit
+            if (kind == 2 && at >= a && at <= b) continue;
+            std::vector<Byte> piece(text.begin() + a, text.begin() + b);
+            // A copy's bytes are new: they belong to no stretch of the old text.
+            if (kind == 1) {
+                for (Byte& x : piece) x.stretch = -1;
+            }
+            for (int i = 0; i <= n; ++i) {
+                if (i == at) {
+                    seams.putStart = static_cast<uint16_t>(1 + after.size());
+                    after.insert(after.end(), piece.begin(), piece.end());
+                    seams.putEnd = static_cast<uint16_t>(1 + after.size());
+                }
+                if (kind == 2 && i == a) seams.closedAt[seams.closedCount++] = static_cast<uint16_t>(1 + after.size());
+                if (i == n) break;
+                if (kind == 2 && i >= a && i < b) continue;
+                after.push_back(text[i]);
+            }
+            cutsAt(at);
+            if (kind == 2) {
+                cutsAt(a);
+                cutsAt(b);
+            }
+        }
+        std::string edited;
+        for (const Byte& x : after) edited.push_back(x.b);
+        if (edited.size() + 3 > doc.capacity) continue;
+        auto shown = [](const std::string& t) {
+            std::string out;
+            char hex[8];
+            for (char c : t) {
+                const uint8_t u = static_cast<uint8_t>(c);
+                if (u >= 0x20 && u < 0x7F) {
+                    out.push_back(c);
+                } else {
+                    std::snprintf(hex, sizeof hex, "<%02X>", u);
+                    out += hex;
+                }
+            }
+            return out;
+        };
+        SCOPED_TRACE("round " + std::to_string(round) + ", edit " + std::to_string(kind) + ": " + shown(edited) +
+                     " put " + std::to_string(seams.putStart) + ".." + std::to_string(seams.putEnd) + " closed " +
+                     (seams.closedCount ? std::to_string(seams.closedAt[0]) : "-"));
+
+        resetDocumentFolder(DOC_CAPACITY_SMALL);
+        load(edited);
+        stretchHadMarks = true;
+        (void)repairAfterEdit(RepairHow::BLANK, seams);
+        // A repair that changed anything re-laid the text out: soft breaks are spaces here.
+        auto repairedText = [] {
+            std::string t = closedText();
+            for (char& c : t)
+                if (static_cast<uint8_t>(c) == SOFT_BREAK) c = ' ';
+            return t;
+        };
+        const std::string blanked = repairedText();
+        ASSERT_EQ(blanked.size(), edited.size());
+        ASSERT_TRUE(invariantsHold()) << invariantFailure();
+        std::string expectedDeleted;
+        for (size_t i = 0; i < edited.size(); ++i) {
+            const uint8_t was = static_cast<uint8_t>(edited[i]);
+            const Byte& x = after[i];
+            if (x.stretch >= 0 && !cut[x.stretch]) {
+                ASSERT_EQ(blanked[i], edited[i]) << "byte " << i << " of a whole stretch";
+            }
+            if (!(isMark(was) && blanked[i] == ' ')) expectedDeleted.push_back(blanked[i]);
+        }
+        resetDocumentFolder(DOC_CAPACITY_SMALL);
+        load(edited);
+        stretchHadMarks = true;
+        (void)repairAfterEdit(RepairHow::DELETE, seams);
+        ASSERT_EQ(repairedText(), expectedDeleted);
+        ASSERT_TRUE(invariantsHold()) << invariantFailure();
+    }
+}
+
 TEST_F(BufferTest, FindPartnerOfARemovedMark) {
     // Each text has the cursor at '|' (not stored) with the mark just removed next to it.
     struct Case {
