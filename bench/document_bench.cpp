@@ -8,9 +8,11 @@
 //                                          one run of the program (headless)
 //                                          on FOLDER/a/DOC.TXT, FOLDER/home
 //
-// Each figure is the instructions of a whole run on the document less those
-// of the same run on a one-line document, so start-up and the way out are
-// left out. The document is the first 29,947 bytes of
+// Each figure is the instructions of a whole run less those of a run that
+// does less: retrieving the document less retrieving a one-line one, the
+// check or the replacement less retrieving the document alone. So start-up
+// and the way out are left out, and everything the work itself costs, from
+// its first step on, is in. The document is the first 29,947 bytes of
 // /usr/share/common-licenses/GPL-3; its words that the dictionary does not
 // hold go into the home's UPDATE.QLN, so the check runs through without a
 // stop, as on a document with no misspelling.
@@ -206,26 +208,25 @@ int main(int argc, char** argv) {
     std::printf("== document: the first %zu bytes of %s (%d words the dictionary lacks, in UPDATE.QLN)\n", text.size(),
                 TEXT_PATH, missing);
 
-    std::printf("== Quillon (whole runs under callgrind, the one-line run taken off)\n");
+    std::printf("== Quillon (whole runs under callgrind, less a run that does all but the work)\n");
     struct Kind {
         const char* kind;
         const char* what;
     } kinds[] = {{"retrieve", "retrieve and show"},
                  {"check", "spelling check of the whole document"},
                  {"replace", "Replace everywhere \"the\" by \"THE\""}};
-    double retrieveCost = 0;
+    // Retrieve is measured over a one-line document; the check and the
+    // replacement over a run that only retrieves the same document, so that
+    // whatever they do before their first word counts.
+    const fs::path retrieveDoc = prepareFolder(folder, "retrieve-doc", text, additions);
+    const fs::path retrieveLine = prepareFolder(folder, "retrieve-line", oneLine, additions);
+    const double retrieved = callgrindTotal(self + " --run retrieve " + retrieveDoc.string(), folder / "cg.out");
+    printRow(kinds[0].what, retrieved,
+             callgrindTotal(self + " --run retrieve " + retrieveLine.string(), folder / "cg.out"));
     for (const Kind& k : kinds) {
+        if (std::strcmp(k.kind, "retrieve") == 0) continue;
         const fs::path big = prepareFolder(folder, std::string(k.kind) + "-doc", text, additions);
-        const fs::path small = prepareFolder(folder, std::string(k.kind) + "-line", oneLine, additions);
-        const double b = callgrindTotal(self + " --run " + k.kind + " " + big.string(), folder / "cg.out");
-        const double s = callgrindTotal(self + " --run " + k.kind + " " + small.string(), folder / "cg.out");
-        if (std::strcmp(k.kind, "retrieve") == 0) {
-            printRow(k.what, b, s);
-            retrieveCost = b - s;
-        } else {
-            // The retrieve that every run begins with is taken off too.
-            printRow(k.what, b - retrieveCost, s);
-        }
+        printRow(k.what, callgrindTotal(self + " --run " + k.kind + " " + big.string(), folder / "cg.out"), retrieved);
     }
 
     std::printf("== peers on the same text\n");
