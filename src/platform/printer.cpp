@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/signals.h"
 
 namespace host {
@@ -47,6 +48,8 @@ short waitFor(int fd, short events, long long deadline) {
 struct Sink {
     int fd = -1;
     pid_t command = -1;  // the process reading a pipe sink
+    bool text = false;   // takes UTF-8 text: each byte goes as its glyph
+    bool used = false;   // a byte was written to it
 };
 Sink sinks[PRINTER_COUNT];
 unsigned printerTimeoutMs = PRINTER_WRITE_TIMEOUT_MS;
@@ -66,10 +69,43 @@ bool onPath(const char* program) {
     }
 }
 
-std::string sinkName(uint8_t printer) {
+// The job CUPS's text filter prints on any queue it can drive: the stream
+// as UTF-8 text, with no margins of CUPS's own (ours make the page) and 10
+// characters an inch, 6 lines an inch, so a 66-line page fills a sheet as on
+// the PC's printer. The lp run is watched until the job is done, for a few
+// seconds at most: a job CUPS aborts at once, or a queue that stops with it,
+// is a failed job as much as an lp that could not queue it (no default
+// destination, no scheduler). A job still waiting after that is CUPS's to
+// print (a printer out of paper is no hang of ours).
+constexpr char CUPS_TEXT_JOB[] = R"sh(export LC_ALL=C
+out=$(lp -o document-format=text/plain -o page-top=0 -o page-bottom=0 -o page-left=0 \
+      -o page-right=0 -o cpi=10 -o lpi=6) || exit 1
+id=$(printf '%s\n' "$out" | sed -n 's/^request id is \([^ ]*\).*/\1/p')
+[ -n "$id" ] || exit 0
+queue=${id%-*}
+n=0
+while [ $n -lt 20 ]; do
+    if lpstat -W completed -o "$queue" 2>/dev/null | grep -q "^$id "; then
+        lpstat -W completed -l -o "$queue" 2>/dev/null |
+            awk -v id="$id" '$1 == id { mine = 1; next } /^[^ \t]/ { mine = 0 }
+                             mine && /Alerts:.*abort/ { bad = 1 } END { exit bad }'
+        exit $?
+    fi
+    if lpstat -p "$queue" 2>/dev/null | grep -q disabled; then exit 1; fi
+    sleep 0.2
+    n=$((n + 1))
+done
+)sh";
+
+struct SinkChoice {
+    std::string name;  // "|command" or a path; empty: there is none
+    bool text = false;
+};
+
+SinkChoice sinkOf(uint8_t printer) {
     const char* setting = std::getenv(printer == 0 ? "QLN_LPT1" : "QLN_LPT2");
-    if (setting && *setting) return setting;
-    if (printer == 0 && onPath("lp")) return "|lp -o raw";
+    if (setting && *setting) return {setting, false};
+    if (printer == 0 && onPath("lp")) return {std::string("|") + CUPS_TEXT_JOB, true};
     return {};
 }
 
@@ -102,8 +138,10 @@ bool startCommand(Sink& sink, const std::string& command) {
 }
 
 bool openSink(Sink& sink, uint8_t printer) {
-    const std::string name = sinkName(printer);
+    const SinkChoice choice = sinkOf(printer);
+    const std::string& name = choice.name;
     if (name.empty()) return false;
+    sink.text = choice.text;
     // A command or a pipe whose reader went away must show as a failed
     // write, not end us.
     std::signal(SIGPIPE, SIG_IGN);
@@ -133,27 +171,42 @@ bool commandEndsBy(pid_t command, long long deadline, int& status) {
     }
 }
 
+// The command's end, waited for until the printer time-out; after that it
+// is stopped. False when it had to be stopped.
+bool commandEnds(pid_t command, int& status) {
+    if (commandEndsBy(command, nowMs() + printerTimeoutMs, status)) return true;
+    kill(command, SIGTERM);
+    if (!commandEndsBy(command, nowMs() + printerTimeoutMs, status)) {
+        kill(command, SIGKILL);
+        while (waitpid(command, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return false;
+}
+
 // False when a command took the job and then failed with it (lp that
 // cannot queue it reads it all first), or did not end once its input had
-// within the printer time-out: then it is stopped.
+// within the printer time-out: then it is stopped. A command sink opened to
+// ask for the status and then not printed to (the user stopped at the ready
+// prompt) had no job, so nothing that can fail: it is stopped, and a
+// spooler that would refuse an empty job is never asked.
 bool closeSink(Sink& sink) {
     bool ok = true;
     if (sink.fd >= 0 && close(sink.fd) != 0) ok = false;
     sink.fd = -1;
     if (sink.command > 0) {
         int status = 0;
-        if (!commandEndsBy(sink.command, nowMs() + printerTimeoutMs, status)) {
-            kill(sink.command, SIGTERM);
-            if (!commandEndsBy(sink.command, nowMs() + printerTimeoutMs, status)) {
-                kill(sink.command, SIGKILL);
-                while (waitpid(sink.command, &status, 0) < 0 && errno == EINTR) {
-                }
+        if (!sink.used) {
+            if (waitpid(sink.command, &status, WNOHANG) != sink.command) {
+                kill(sink.command, SIGTERM);
+                (void)commandEnds(sink.command, status);
             }
+        } else if (!commandEnds(sink.command, status) || !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
             ok = false;
         }
-        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) ok = false;
     }
     sink.command = -1;
+    sink.used = false;
     return ok;
 }
 
@@ -177,6 +230,16 @@ bool commandEnded(Sink& sink) {
     if (waitpid(sink.command, &status, WNOHANG) != sink.command) return false;
     sink.command = -1;
     return true;
+}
+
+// A byte as a text sink takes it: the page's own controls (backspace, tab,
+// line feed, form feed, carriage return: the overstrike passes and the page
+// ends) as they are, every other byte as its code page glyph in UTF-8.
+std::string textOf(uint8_t byte) {
+    switch (byte) {
+        case 0x08: case 0x09: case 0x0A: case 0x0C: case 0x0D: return std::string(1, static_cast<char>(byte));
+        default: return cp437ToUtf8(std::string(1, static_cast<char>(byte)));
+    }
 }
 
 // ---- serial ports ----
@@ -289,21 +352,37 @@ uint8_t printerPrintChar(uint8_t printer, uint8_t byte) {
     if (printer >= PRINTER_COUNT) return PRINTER_STATUS_FAILED;
     Sink& sink = sinks[printer];
     if (sink.fd < 0 && !openSink(sink, printer)) return PRINTER_STATUS_FAILED;
+    const std::string out = sink.text ? textOf(byte) : std::string(1, static_cast<char>(byte));
+    sink.used = true;
+    size_t sent = 0;
     const long long deadline = nowMs() + printerTimeoutMs;
-    for (;;) {
-        const ssize_t n = write(sink.fd, &byte, 1);
-        if (n == 1) return PRINTER_STATUS_READY;
+    while (sent < out.size()) {
+        const ssize_t n = write(sink.fd, out.data() + sent, out.size() - sent);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
             if (waitFor(sink.fd, POLLOUT, deadline) & POLLOUT) continue;
             // Timed out: the sink stays, and takes the next byte once it
-            // has room again.
+            // has room again. (A glyph cut short is a printer error all
+            // the same, and the user is told.)
             if (remainingMs(deadline) == 0) return PRINTER_STATUS_FAILED;
         }
         // The next status call tries afresh.
         dropSink(sink);
         return PRINTER_STATUS_FAILED;
     }
+    return PRINTER_STATUS_READY;
+}
+
+bool printerTakesText(uint8_t printer) { return printer < PRINTER_COUNT && sinkOf(printer).text; }
+
+bool printerIsJob(uint8_t printer) {
+    if (printer >= PRINTER_COUNT) return false;
+    const std::string name = sinkOf(printer).name;
+    return !name.empty() && name[0] == '|';
 }
 
 bool printerRelease(uint8_t printer) {

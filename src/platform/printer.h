@@ -3,10 +3,13 @@
 // Parallel printers LPT1 and LPT2 (BIOS interrupt 17h) write to a sink named
 // by QLN_LPT1 / QLN_LPT2: "|command" pipes the bytes to a command run by
 // /bin/sh (its output is thrown away, so it cannot disturb the screen);
-// anything else is a file or device opened for appending. LPT1 without a
-// setting is "|lp -o raw" when lp is on the PATH. The sink is opened when it
-// is first used and stays open until printerRelease, which is where a
-// command sees the end of its input (lp then queues the job).
+// anything else is a file or device opened for appending; both get the
+// bytes as they are. LPT1 without a setting is CUPS when lp is on the PATH:
+// a text job (each byte as its code page glyph in UTF-8, the controls of the
+// page as they are) that CUPS's text filter prints on whatever queue it
+// drives, watched for a few seconds until CUPS has it done. The sink is
+// opened when it is first used and stays open until printerRelease, which
+// is where a command sees the end of its input (lp then queues the job).
 //
 // Serial ports COM1 and COM2 (interrupt 14h and the UART) are the devices
 // named by QLN_COM1 / QLN_COM2 (default /dev/ttyS0, /dev/ttyS1), set up with
@@ -36,6 +39,12 @@ constexpr uint8_t PRINTER_STATUS_FAILED = PRINTER_IO_ERROR | PRINTER_TIMEOUT;
 uint8_t printerPrintChar(uint8_t printer, uint8_t byte);
 // Interrupt 17h function 2. Opens the sink when it is not open yet.
 uint8_t printerStatus(uint8_t printer);
+// The sink takes text, not the printer's own bytes (the CUPS text job):
+// printer codes mean nothing to it, and it prints every glyph.
+bool printerTakesText(uint8_t printer);
+// Each release of the sink hands a job to a spooler (a command sink): a job
+// starts on a fresh sheet, and nobody feeds sheets by hand.
+bool printerIsJob(uint8_t printer);
 // Closes the sink (waiting for a command to finish). The next use opens it
 // again; after a failure that is how a retry reaches a new command. False
 // when the job did not get through: a command that ended with a failure

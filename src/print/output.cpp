@@ -43,8 +43,11 @@ uint8_t bitsOf(const uint8_t (&row)[N], uint8_t choice, uint8_t firstChoice) {
 }
 
 bool sendToPrinter(uint8_t b) {
-    // Raw printer codes go as they are; in the text an accented letter the
-    // printer does not have becomes a space.
+    // Raw printer codes go as they are to a printer, and not at all to a
+    // sink that takes text: there they would print as glyphs.
+    if (job.inPrinterCodeStretch && !serialPrinter() && host::printerTakesText(portNumber())) return false;
+    // In the text an accented letter the printer does not have becomes a
+    // space.
     if (settings.printerHasAltChars == Choice::ALT_CHARS_NO && isAcceptedHighCharacter(b) &&
         !job.inPrinterCodeStretch)
         b = ' ';
@@ -117,7 +120,10 @@ void pollAtLineEnd() {
     } else if (job.destination == TO_SCREEN && job.carriageReturns == SCREEN_PAUSE_LINES) {
         pauseForKey();
     } else {
-        if (job.destination == TO_SCREEN && useDirectVideo()) delayTicks(SCREEN_LINE_DELAY);
+        // The PC's screen was slow enough by itself only when it was not
+        // written directly; a terminal is always fast, so every line waits
+        // here, or nobody could read, pause or stop the preview.
+        if (job.destination == TO_SCREEN) delayTicks(SCREEN_LINE_DELAY);
         if (const std::optional<KeyCode> key = pollKey()) {
             lastKey = *key;
             if (*key == ' ' && job.destination != TO_DISK) pauseForKey();
@@ -197,15 +203,19 @@ uint8_t serialParameters() {
                                 bitsOf(DATA_BITS, settings.serialDataBits, Choice::DATA_BITS_7));
 }
 
-void finishPrinterOutput() {
+bool finishPrinterOutput() {
     if (serialPrinter()) {
         host::serialRelease(portNumber());
-        return;
+        return false;
     }
     // A printer command has the whole job only now, and may fail with it
     // (lp that cannot queue it): that is a printer error too.
-    if (!host::printerRelease(portNumber()) && !ignorePrinterStatus) (void)showError(PRINTER_ERROR);
+    if (host::printerRelease(portNumber()) || ignorePrinterStatus) return false;
+    (void)showError(PRINTER_ERROR);
+    return true;
 }
+
+bool printerTakesJobs() { return toPrinter() && !serialPrinter() && host::printerIsJob(portNumber()); }
 
 // ---- the screen preview ----
 

@@ -49,8 +49,11 @@ uint8_t serialParameters();
 // Closes the connection to the printer of the settings, so that a command
 // (lp) gets the whole job. When the job did not get through after all (the
 // command failed with it) the printer-error message says so, unless the
-// printer status is ignored.
-void finishPrinterOutput();
+// printer status is ignored; true then.
+bool finishPrinterOutput();
+// The output goes to a spooler as jobs (lp): each print run is one job on
+// sheets of its own, which nobody feeds by hand.
+bool printerTakesJobs();
 
 // The preview inside the text frame: output from row 4, column 1, clipped
 // at the frame, scrolling the window up at its bottom. And back to normal.

@@ -457,7 +457,7 @@ void finishPage() {
 void newPage() {
     finishPage();
     if (escPressed()) return;
-    if (settings.pauseBetweenPages == Choice::PAUSE_YES && toPrinter()) {
+    if (settings.pauseBetweenPages == Choice::PAUSE_YES && toPrinter() && !printerTakesJobs()) {
         const uint8_t row = screenState.outputRow, column = screenState.outputColumn;
         beep();
         (void)checkPrinterReady(NEXT_SHEET_PROMPT);

@@ -193,7 +193,7 @@ void closePrintFile() {
 }
 
 // Step 13: every copy. True when Esc stopped one (or the printer prompt).
-bool printCopies() {
+bool printCopiesToTheEnd() {
     job.savedPageNumber = job.pageNumber;
     job.savedLinesOnPage = job.linesOnPage;
     job.savedLineNumber = job.lineNumber;
@@ -226,9 +226,22 @@ bool printCopies() {
         if (job.ejectAtEnd) job.pageNumber = job.savedPageNumber;
         job.savedLinesOnPage = job.linesOnPage;
         job.savedLineNumber = job.lineNumber;
-        askReady = settings.pauseBetweenPages == Choice::PAUSE_YES && job.linesOnPage == 0;
+        askReady = settings.pauseBetweenPages == Choice::PAUSE_YES && job.linesOnPage == 0 && !printerTakesJobs();
         if (askReady) beep();
     }
+}
+
+// One run: all the copies of one print command. A spooler gets them as one
+// job, handed over as the run ends, before any further question; the job
+// starts on a sheet of its own, so a page left open by the last run keeps
+// its number and line count but not its place on the paper. True when Esc
+// stopped the run, or ended the printer error of a job that failed.
+bool printCopies() {
+    if (printerTakesJobs()) job.linesOnPage = 0;
+    const bool stopped = printCopiesToTheEnd();
+    if (job.destination != TO_PRINTER) return stopped;
+    const bool failed = finishPrinterOutput();
+    return stopped || (failed && escPressed());
 }
 
 // Steps 3 to 8; false when the user ended the command with Esc.

@@ -14,6 +14,7 @@
 #include "menu/status.h"
 #include "platform/dosfiles.h"
 #include "platform/host.h"
+#include "platform/printer.h"
 #include "platform/terminal.h"
 #include "screen/keyboard.h"
 #include "screen/output.h"
@@ -231,6 +232,13 @@ bool prepareHost(const std::string& driveA, std::string& error) {
     seed.programDirectory.path[0] = '\0';
     seed.dictionaryDirectory.drive = Choice::DICTIONARY_DRIVE_BASE + Choice::DRIVE_C;
     seed.dictionaryDirectory.path[0] = '\0';
+    // CUPS's text job prints every glyph of the code page and starts each
+    // page on a sheet of its own at a form feed (an A4 sheet holds more
+    // lines than a page).
+    if (host::printerTakesText(0)) {
+        seed.printerHasAltChars = Choice::ALT_CHARS_YES;
+        seed.printerHasFormFeed = Choice::FORM_FEED_YES;
+    }
     const std::string home = host::homeFolderPath();
     if (!host::prepareHomeFolder(home, host::suppliedDataDirectory(), &seed, sizeof seed)) {
         error = "Quillon cannot make its home folder " + home;

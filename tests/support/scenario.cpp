@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -265,7 +266,12 @@ std::string runScenario(const Scenario& sc) {
     for (const auto& [name, value] : sc.env) {
         const char* old = std::getenv(name.c_str());
         previous.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
+        // A value names the documents folder as $QLN_DRIVE_A, as a command
+        // in it would: a file sink is no shell to expand it.
+        std::string expanded = value;
+        for (size_t at; (at = expanded.find("$QLN_DRIVE_A")) != std::string::npos;)
+            expanded.replace(at, std::strlen("$QLN_DRIVE_A"), docs.string());
+        setenv(name.c_str(), expanded.c_str(), 1);
     }
     struct RestoreEnvironment {
         std::vector<std::pair<std::string, std::optional<std::string>>>& saved;
