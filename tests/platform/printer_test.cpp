@@ -153,6 +153,128 @@ TEST_F(PrinterPorts, NoSinkIsAnError) {
     setenv("PATH", savedPath.c_str(), 1);
 }
 
+// LPT1 with no setting goes to CUPS. Here lp and lpstat are stand-ins on
+// the PATH: lp keeps its arguments and the job, and says the request id as
+// lp does; lpstat answers as the scheduler would for the job's state,
+// which each test sets in a file.
+class CupsTextJob : public PrinterPorts {
+protected:
+    void SetUp() override {
+        PrinterPorts::SetUp();
+        unsetenv("QLN_LPT1");
+        const char* path = std::getenv("PATH");
+        savedPath = path ? path : "";
+        setenv("PATH", (dir.string() + ":" + savedPath).c_str(), 1);
+        script("lp", "printf '%s\\n' \"$@\" > '" + (dir / "args").string() + "'\n"
+                     "cat > '" + (dir / "job").string() + "'\n"
+                     "[ -f '" + (dir / "refuse").string() + "' ] && { echo 'lp: Error - no default destination available.' >&2; exit 1; }\n"
+                     "echo 'request id is office-42 (0 file(s))'\n");
+        script("lpstat", "cat '" + (dir / "state").string() + "' 2>/dev/null; exit 0\n");
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath.c_str(), 1);
+        PrinterPorts::TearDown();
+    }
+    void script(const std::string& name, const std::string& body) {
+        const fs::path file = dir / name;
+        std::ofstream(file) << "#!/bin/sh\n" << body;
+        fs::permissions(file, fs::perms::owner_all);
+    }
+    // What lpstat shows: the finished jobs for -W completed, the printer
+    // for -p.
+    void schedulerSays(const std::string& completed, const std::string& printer) {
+        script("lpstat", "case \"$*\" in *-p*) printf '%s\\n' '" + printer + "' ;; *-W*) printf '" + completed +
+                             "' ;; esac\n");
+    }
+    std::string savedPath;
+};
+
+TEST_F(CupsTextJob, TheJobIsTextInUtf8WithThePageOfThePrinter) {
+    EXPECT_TRUE(host::printerTakesText(0));
+    EXPECT_TRUE(host::printerIsJob(0));
+    schedulerSays("office-42 ann 1024 Sun Jan  3 03:49:07 2027\n\tAlerts: job-completed-successfully\n", "printer office is idle.");
+    // é and ☺ as the code page has them; the controls of the page, the
+    // overstrike's backspace and carriage return among them, as they are.
+    print(0, std::string("caf\x82 \x01\x08_\r\n\f", 11));
+    EXPECT_TRUE(host::printerRelease(0));
+    EXPECT_EQ(contents(dir / "job"), "caf\xc3\xa9 \xe2\x98\xba\b_\r\n\f");
+    EXPECT_EQ(contents(dir / "args"),
+              "-o\ndocument-format=text/plain\n-o\npage-top=0\n-o\npage-bottom=0\n-o\npage-left=0\n-o\npage-right=0\n"
+              "-o\ncpi=10\n-o\nlpi=6\n");
+}
+
+// The job did not get through: lp could not queue it (no default
+// destination, no scheduler), CUPS aborted it, or the queue stopped with it.
+// Finished well, or still waiting when the watch ends, it got through.
+TEST_F(CupsTextJob, ReleaseTellsWhetherCupsTookTheJob) {
+    struct Case {
+        const char* label;
+        bool refuse;
+        std::string completed, printer;
+        bool ok;
+    };
+    const std::string mine = "office-42 ann 1024 Sun Jan  3 03:49:07 2027\n";
+    const Case cases[] = {
+        {"refused", true, "", "", false},
+        {"done", false, "office-41 bob 1024 x\n\tAlerts: aborted-by-system\n" + mine + "\tAlerts: job-completed-successfully\n",
+         "printer office is idle.", true},
+        {"aborted", false, mine + "\tStatus: \n\tAlerts: aborted-by-system\n\tqueued for office\n", "printer office is idle.", false},
+        {"stopped", false, "", "printer office disabled since Sun Jan  3 03:49:07 2027 -", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.refuse)
+            std::ofstream(dir / "refuse") << "";
+        else
+            fs::remove(dir / "refuse");
+        schedulerSays(c.completed, c.printer);
+        print(0, "page\f");
+        EXPECT_EQ(host::printerRelease(0), c.ok);
+    }
+}
+
+// A job that waits (a printer out of paper) is CUPS's to print: the watch
+// ends, and the job counts as handed over.
+TEST_F(CupsTextJob, AJobStillWaitingHasGotThrough) {
+    schedulerSays("", "printer office now printing office-42.");
+    print(0, "page\f");
+    EXPECT_TRUE(host::printerRelease(0));
+    EXPECT_EQ(contents(dir / "job"), "page\f");
+}
+
+// The raw stream stays the user's choice: lp -o raw gets the bytes the
+// page layout made, code page and printer codes as they are.
+TEST_F(CupsTextJob, ARawSinkGetsTheBytesUnchanged) {
+    setenv("QLN_LPT1", "|lp -o raw", 1);
+    EXPECT_FALSE(host::printerTakesText(0));
+    EXPECT_TRUE(host::printerIsJob(0));
+    const std::string bytes("caf\x82\x1b" "E\x01\r\n\f", 10);
+    print(0, bytes);
+    EXPECT_TRUE(host::printerRelease(0));
+    EXPECT_EQ(contents(dir / "job"), bytes);
+    EXPECT_EQ(contents(dir / "args"), "-o\nraw\n");
+}
+
+// Opened for the status and not printed to (the user stopped at the ready
+// prompt): there was no job, so none failed, and lp is never handed an
+// empty one.
+TEST_F(CupsTextJob, ASinkNeverPrintedToHasNoJob) {
+    std::ofstream(dir / "refuse") << "";
+    setenv("QLN_LPT1", "|sleep 5; lp", 1);
+    EXPECT_EQ(host::printerStatus(0), host::PRINTER_STATUS_READY);
+    EXPECT_TRUE(host::printerRelease(0));
+    EXPECT_FALSE(fs::exists(dir / "job"));
+}
+
+TEST_F(PrinterPorts, OnlyACommandSinkTakesJobs) {
+    setenv("QLN_LPT2", (dir / "printout").c_str(), 1);
+    EXPECT_FALSE(host::printerIsJob(1));
+    EXPECT_FALSE(host::printerTakesText(1));
+    setenv("QLN_LPT2", "|cat > /dev/null", 1);
+    EXPECT_TRUE(host::printerIsJob(1));
+    EXPECT_FALSE(host::printerTakesText(1));
+}
+
 // A serial printer on the far side of a pseudo-terminal.
 class SerialPrinter : public PrinterPorts {
 protected:

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "platform/host.h"
 #include "platform/printer.h"
 #include "print/print_fixture.h"
 #include "print/print_scripts.h"
@@ -78,6 +79,25 @@ TEST_F(PrintOutput, NotReadyUntilTheUserGivesUp) {
     ignorePrinterStatus = true;
     type("<Enter>");
     EXPECT_FALSE(checkPrinterReady(PRINTER_READY_PROMPT));
+}
+
+// A terminal shows lines as fast as they come, so after its first
+// screenful the preview waits at every line whatever way the screen is
+// written; else nobody could read, pause or stop it.
+TEST_F(PrintOutput, TheScreenPreviewWaitsAtEveryLineAfterTheFirstScreenful) {
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct);
+        settings.adapterSpeed = direct ? Choice::ADAPTER_FAST : Choice::ADAPTER_NORMAL;
+        screenState.screenType = COLOUR;
+        ASSERT_EQ(useDirectVideo(), direct);
+        printJob.destination = TO_SCREEN;
+        printJob.carriageReturns = SCREEN_PAUSE_LINES + 1;
+        lastKey = KEY_NONE;
+        constexpr int LINES = 20;
+        const uint32_t before = host::biosTicks();
+        for (int i = 0; i < LINES; ++i) emitLineEnd();
+        EXPECT_GE(host::biosTicks() - before, uint32_t{LINES * SCREEN_LINE_DELAY});
+    }
 }
 
 TEST_F(PrintOutput, ScreenAndDiskAreAlwaysReady) {

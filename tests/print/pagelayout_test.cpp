@@ -286,6 +286,28 @@ TEST_F(PageLayout, PrinterCodesAndForeignLetters) {
     }
 }
 
+// CUPS's text job (LPT1 with no setting, lp on the PATH; here a stand-in
+// that hands its job to the test's sink) gets text: the glyphs of the
+// code page as UTF-8, and no printer codes, which would print as glyphs.
+TEST_F(PageLayout, TheCupsJobGetsTheTextWithoutPrinterCodes) {
+    const std::filesystem::path bin = sink.string() + ".bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "lp") << "#!/bin/sh\ncat > '" << sink.string() << "'\necho 'request id is office-7 (0 file(s))'\n";
+    std::ofstream(bin / "lpstat") << "#!/bin/sh\ncase \"$*\" in *-W*) echo 'office-7 ann 1024 x' ;; esac\n";
+    for (const char* name : {"lp", "lpstat"}) std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+    unsetenv("QLN_LPT1");
+    smallPage();
+    settings.printerHasAltChars = Choice::ALT_CHARS_YES;
+    load("caf\x82 " + CODES + "[27]E\x82" + END_CODES + "b");
+    const std::string stream = printed();
+    setenv("PATH", savedPath.c_str(), 1);
+    std::filesystem::remove_all(bin);
+    EXPECT_EQ(linesOf(stream)[5], "  caf\xc3\xa9 b");
+}
+
 TEST_F(PageLayout, CodesTakeNoColumns) {
     // 38 letters and a code stretch still fit on one line of width 40.
     smallPage();

@@ -318,6 +318,54 @@ TEST_F(StartUp, AFileInAFolderThatIsNotThereIsRefusedNamingTheFolder) {
     EXPECT_EQ(folderOnly.driveA, (root_ / "a").string());
 }
 
+// A new home's settings fit the printer LPT1 has without a setting: CUPS
+// (lp on the PATH) prints every glyph and starts a sheet at a form feed;
+// any other printer keeps the built-in defaults.
+TEST_F(StartUp, TheSeededSettingsFitTheDefaultPrinter) {
+    const fs::path bin = root_ / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "lp") << "#!/bin/sh\ncat > /dev/null\n";
+    fs::permissions(bin / "lp", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    const char* lpt1 = std::getenv("QLN_LPT1");
+    const std::string savedLpt1 = lpt1 ? lpt1 : "";
+    struct Case {
+        const char* label;
+        const char* lpt1;  // null: no setting
+        bool lpThere;
+        uint8_t altChars, formFeed;
+    };
+    const Case cases[] = {
+        {"CUPS", nullptr, true, Choice::ALT_CHARS_YES, Choice::FORM_FEED_YES},
+        {"a file", "/dev/null", true, Choice::ALT_CHARS_NO, Choice::FORM_FEED_NO},
+        {"no printer", nullptr, false, Choice::ALT_CHARS_NO, Choice::FORM_FEED_NO},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path home = root_ / ("h" + std::to_string(n++));
+        setenv("QLN_HOME", home.c_str(), 1);
+        setenv("PATH", c.lpThere ? bin.c_str() : (root_ / "a").c_str(), 1);
+        if (c.lpt1)
+            setenv("QLN_LPT1", c.lpt1, 1);
+        else
+            unsetenv("QLN_LPT1");
+        std::string error;
+        EXPECT_TRUE(prepareHost("", error)) << error;
+        std::ifstream in(home / "settings.qln", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes.size(), sizeof(Settings));
+        EXPECT_EQ(static_cast<uint8_t>(bytes[offsetof(Settings, printerHasAltChars)]), c.altChars);
+        EXPECT_EQ(static_cast<uint8_t>(bytes[offsetof(Settings, printerHasFormFeed)]), c.formFeed);
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    if (lpt1)
+        setenv("QLN_LPT1", savedLpt1.c_str(), 1);
+    else
+        unsetenv("QLN_LPT1");
+}
+
 TEST_F(StartUp, AHomeFolderTooDeepForADosPathIsRefusedAtOnce) {
     // Deeper than DOS's 63-character directory path: the program could not
     // come back to it, and would look for its files in C:'s root instead.
