@@ -4,7 +4,10 @@
 set -euo pipefail
 
 QLN_PACKAGES=(g++ cmake make pkg-config libncurses-dev scowl mythes-en-us)
-QLN_TEST_PACKAGES=(libgtest-dev tmux python3 clang libclang-rt-14-dev valgrind mandoc man-db)
+# The CUPS packages, poppler and fontTools serve the printing test (a
+# scheduler of its own with a PDF queue, the PDF read back).
+QLN_TEST_PACKAGES=(libgtest-dev tmux python3 clang libclang-rt-14-dev valgrind mandoc man-db
+    cups cups-client cups-filters printer-driver-cups-pdf poppler-utils fonts-dejavu-core python3-fonttools)
 
 qln_install_missing() {
     local missing=()

@@ -73,8 +73,8 @@ bool onPath(const char* program) {
 // as UTF-8 text, with no margins of CUPS's own (ours make the page) and 10
 // characters an inch, 6 lines an inch, so a 66-line page fills a sheet as on
 // the PC's printer. The lp run is watched until the job is done, for a few
-// seconds at most: a job CUPS aborts at once, or a queue that stops with it,
-// is a failed job as much as an lp that could not queue it (no default
+// seconds at most: a job CUPS aborts at once or ends with errors (a filter
+// that failed), or a queue that stops with it, is a failed job as much as an lp that could not queue it (no default
 // destination, no scheduler). A job still waiting after that is CUPS's to
 // print (a printer out of paper is no hang of ours).
 constexpr char CUPS_TEXT_JOB[] = R"sh(export LC_ALL=C
@@ -88,7 +88,7 @@ while [ $n -lt 20 ]; do
     if lpstat -W completed -o "$queue" 2>/dev/null | grep -q "^$id "; then
         lpstat -W completed -l -o "$queue" 2>/dev/null |
             awk -v id="$id" '$1 == id { mine = 1; next } /^[^ \t]/ { mine = 0 }
-                             mine && /Alerts:.*abort/ { bad = 1 } END { exit bad }'
+                             mine && /Alerts:.*(abort|with-errors)/ { bad = 1 } END { exit bad }'
         exit $?
     fi
     if lpstat -p "$queue" 2>/dev/null | grep -q disabled; then exit 1; fi

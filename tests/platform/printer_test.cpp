@@ -204,7 +204,8 @@ TEST_F(CupsTextJob, TheJobIsTextInUtf8WithThePageOfThePrinter) {
 }
 
 // The job did not get through: lp could not queue it (no default
-// destination, no scheduler), CUPS aborted it, or the queue stopped with it.
+// destination, no scheduler), CUPS aborted it or ended it with errors (a
+// filter failed), or the queue stopped with it.
 // Finished well, or still waiting when the watch ends, it got through.
 TEST_F(CupsTextJob, ReleaseTellsWhetherCupsTookTheJob) {
     struct Case {
@@ -219,6 +220,7 @@ TEST_F(CupsTextJob, ReleaseTellsWhetherCupsTookTheJob) {
         {"done", false, "office-41 bob 1024 x\n\tAlerts: aborted-by-system\n" + mine + "\tAlerts: job-completed-successfully\n",
          "printer office is idle.", true},
         {"aborted", false, mine + "\tStatus: \n\tAlerts: aborted-by-system\n\tqueued for office\n", "printer office is idle.", false},
+        {"filter failed", false, mine + "\tStatus: Filter failed\n\tAlerts: job-completed-with-errors\n", "printer office is idle.", false},
         {"stopped", false, "", "printer office disabled since Sun Jan  3 03:49:07 2027 -", false},
     };
     for (const Case& c : cases) {
