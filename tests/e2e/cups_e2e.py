@@ -22,7 +22,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_e2e import SKIP, Tmux, child_pid, process_gone, run_checks, shell_quote, wait_for  # noqa: E402
+from tmux_e2e import SKIP, Failures, Tmux, child_pid, process_gone, run_checks, shell_quote, wait_for  # noqa: E402
 
 QUEUE = "qlntest%d" % os.getpid()
 CUPS_PDF_BACKEND = "/usr/lib/cups/backend/cups-pdf"
@@ -296,7 +296,8 @@ def main():
     if why:
         print("CUPS printing test skipped: %s" % why)
         return SKIP
-    return run_checks(test, args, "qln-cups-")
+    failures = Failures()
+    return run_checks([lambda workdir: test(args, workdir, failures)], failures)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -765,16 +765,10 @@ def main():
     if not shutil.which("tmux"):
         print("tmux is not installed: skipped")
         return SKIP
-    return run_checks(GROUPS[args.group], args, "qln-e2e-")
-
-
-def run_checks(test, args, prefix):
-    """test(args, workdir, failures) in a temporary folder, with every tmux
-    server stopped afterwards; the exit status its checks give."""
     failures = Failures()
-    with tempfile.TemporaryDirectory(prefix=prefix) as workdir:
+    with tempfile.TemporaryDirectory(prefix="qln-e2e-") as workdir:
         try:
-            test(args, workdir, failures)
+            GROUPS[args.group](args, workdir, failures)
         finally:
             for tmux in Tmux.started:
                 tmux.kill()
