@@ -201,7 +201,9 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
     // The words the dictionary lacks, found by a run of the program's own lookups.
     const fs::path probe = prepareFolder(folder, "probe", text, "");
-    (void)std::system((self + " --run probe " + probe.string()).c_str());
+    // Its status says nothing the additions file does not.
+    const int probeStatus = std::system((self + " --run probe " + probe.string()).c_str());
+    (void)probeStatus;
     const std::string additions = readFile(probe / "additions");
     int missing = 0;
     for (char c : additions) missing += c == '\n';
