@@ -35,6 +35,7 @@ bool cursorInMarkedText() {
 void clearWholeDocument() {
     forgetUneraseAndUnmove();
     forgetSavedText();
+    forgetTextForm();
     resetDocument();
     documentHasName = false;
     layout.scrollTop = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "document/buffer.h"
 #include "document/cursor.h"
@@ -10,6 +12,8 @@
 #include "editing/stretch.h"
 #include "files/catalog.h"
 #include "files/fileservices.h"
+#include "interchange/export.h"
+#include "interchange/textfile.h"
 #include "menu/menu.h"
 #include "screen/keyboard.h"
 #include "screen/output.h"
@@ -54,6 +58,28 @@ constexpr auto FILE_LOST_HEAD = scriptBytes(PH_THE, PH_FILE, OP_MARK, OP_CLEAR_E
 constexpr auto FILE_LOST_TAIL =
     scriptBytes(OP_LITERAL, " IS NOT THE ONE YOU OPENED OR SAVED. SAVE ANYWAY ", OP_TOKEN, PH_YES_NO_MARK_END);
 constexpr auto SAVED_MESSAGE = scriptBytes(PH_YOUR, PH_TEXT, PH_IS, PH_SAVED, PH_PERIOD, OP_CLEAR_EOL, OP_END);
+// A text file read with characters Write mode cannot type: how many were
+// replaced, before the text is shown ("... REPLACED: " + the count).
+constexpr auto REPLACED_COUNT_MESSAGE = scriptBytes(PH_CHARACTERS, PH_OF, PH_THE, PH_FILE, OP_LITERAL, "REPLACED ",
+                                                    OP_TOKEN, PH_COLON, OP_MARK, OP_CLEAR_EOL, OP_END);
+// Saving a text file that cannot be what was read: the count + " CHARACTERS
+// WILL BE SAVED AS THEIR REPLACEMENTS (Y/N)?", or the text codes.
+constexpr auto REPLACEMENTS_HEAD = scriptBytes(OP_MARK, OP_CLEAR_EOL, OP_END);
+constexpr auto REPLACEMENTS_TAIL = scriptBytes(PH_EMPTY, PH_CHARACTERS, PH_WILL, PH_BE, PH_SAVED, PH_AS,
+                                               OP_LITERAL, "THEIR REPLACEMENTS ", OP_TOKEN, PH_YES_NO_MARK_END);
+constexpr auto TEXT_CODES_QUESTION =
+    scriptBytes(PH_A, PH_TEXT, PH_FILE, PH_CANNOT, OP_LITERAL, "KEEP ", OP_TOKEN, PH_THE, PH_TEXT, PH_CODE,
+                PH_SUFFIX_S, PH_PERIOD, PH_SAVE, PH_WITH, OP_LITERAL, "OUT THEM ", OP_TOKEN, PH_YES_NO_MARK_END);
+// A text file under another name that has text codes is a document now.
+constexpr auto SAVED_AS_DOCUMENT_MESSAGE =
+    scriptBytes(PH_YOUR, PH_TEXT, PH_IS, PH_SAVED, PH_AS, PH_A, OP_LITERAL, "QUILLON DOCUMENT ", OP_TOKEN,
+                OP_LITERAL, "(IT HAS TEXT CODES).", OP_CLEAR_EOL, OP_END);
+// An export: the document keeps its name and its file; printer-code stretches
+// are left out and counted (", PRINTER CODES LEFT OUT: " + the count).
+constexpr auto EXPORTED_MESSAGE = scriptBytes(PH_YOUR, PH_TEXT, PH_IS, OP_LITERAL, "EXPORTED", OP_TOKEN,
+                                              PH_PERIOD_NO_SPACE, OP_MARK, OP_CLEAR_EOL, OP_END);
+constexpr auto PRINTER_CODES_LEFT_OUT_LABEL =
+    scriptBytes(PH_PRINTER, PH_CODE, PH_SUFFIX_S, OP_LITERAL, "LEFT OUT", OP_TOKEN, PH_COLON, OP_END);
 constexpr auto TOO_LARGE_FOR_DISK_ERROR =
     scriptBytes(PH_TEXT, OP_LITERAL, "TOO LARGE ", OP_TOKEN, PH_FOR, PH_THE, PH_DISK, PH_PERIOD_MARK_END);
 constexpr auto TOO_LARGE_TO_RETRIEVE_ERROR =
@@ -79,6 +105,13 @@ constexpr MessageTableEntry DOCUMENT_FILE_SCRIPTS[] = {
     {"FILE_LOST_HEAD", FILE_LOST_HEAD, 1, 0, 1, ROLE_SETS_MARK},
     {"FILE_LOST_TAIL", FILE_LOST_TAIL, 1, 21, 1, ROLE_SETS_MARK},
     {"SAVED_MESSAGE", SAVED_MESSAGE, 1, 0, 1, 0},
+    {"REPLACED_COUNT_MESSAGE", REPLACED_COUNT_MESSAGE, 2, 0, 2, ROLE_SETS_MARK},
+    {"REPLACEMENTS_HEAD", REPLACEMENTS_HEAD, 1, 0, 1, ROLE_SETS_MARK},
+    {"REPLACEMENTS_TAIL", REPLACEMENTS_TAIL, 1, 5, 1, ROLE_SETS_MARK},
+    {"TEXT_CODES_QUESTION", TEXT_CODES_QUESTION, 1, 0, 1, ROLE_SETS_MARK},
+    {"SAVED_AS_DOCUMENT_MESSAGE", SAVED_AS_DOCUMENT_MESSAGE, 1, 0, 1, 0},
+    {"EXPORTED_MESSAGE", EXPORTED_MESSAGE, 1, 0, 1, ROLE_SETS_MARK},
+    {"PRINTER_CODES_LEFT_OUT_LABEL", PRINTER_CODES_LEFT_OUT_LABEL, 1, 22, 1, 0},
     {"TOO_LARGE_FOR_DISK_ERROR", TOO_LARGE_FOR_DISK_ERROR, 2, 0, 2, ROLE_SETS_MARK | ROLE_ERROR},
     {"TOO_LARGE_TO_RETRIEVE_ERROR", TOO_LARGE_TO_RETRIEVE_ERROR, 2, 0, 2, ROLE_SETS_MARK | ROLE_ERROR},
     {"REPLACE_TEXT_QUESTION", REPLACE_TEXT_QUESTION, 1, 0, 1, ROLE_SETS_MARK},
@@ -141,6 +174,48 @@ YesNoAnswer askSaveOverLostFile() {
     return askYesNo();
 }
 
+void putNumberText(uint32_t value) {
+    char digits[12];
+    std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(value));
+    putString(digits);
+}
+
+// "N CHARACTERS WILL BE SAVED AS THEIR REPLACEMENTS (Y/N)?"
+YesNoAnswer askTextCodes() {
+    tone();
+    clearRegion(PROMPT_ROW, 0, PROMPT_ROW, LAST_COLUMN);
+    showMessage(TEXT_CODES_QUESTION);
+    return askYesNo();
+}
+
+YesNoAnswer askSaveReplacements(uint32_t count) {
+    tone();
+    clearRegion(PROMPT_ROW, 0, PROMPT_ROW, LAST_COLUMN);
+    showMessage(REPLACEMENTS_HEAD);
+    gotoMark();
+    putNumberText(count);
+    showScriptHere(REPLACEMENTS_TAIL);
+    return askYesNo();
+}
+
+bool sameName(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(*a) != lower(*b)) return false;
+        if (*a == '\0') return true;
+    }
+}
+
+// The whole of out into currentHandle, in the blocks a DOS write takes.
+bool writeAll(const std::string& out) {
+    constexpr size_t BLOCK = 0x8000;
+    for (size_t at = 0; at < out.size(); at += BLOCK) {
+        const size_t n = std::min(BLOCK, out.size() - at);
+        if (!writeBlock(currentHandle, static_cast<uint16_t>(n), out.data() + at)) return false;
+    }
+    return true;
+}
+
 enum class Step { CHOOSE_NAME, CHECK_NAME, END };
 
 }  // namespace
@@ -201,6 +276,11 @@ void saveDocument() {
 
     bool typedName = false;
     bool relayout = false;
+    // A name ending as an export's does not rename the document.
+    bool exporting = false;
+    interchange::ExportFormat exportFormat = interchange::ExportFormat::TEXT;
+    FileNameBuffer previousName = currentDocumentName;
+    const bool hadName = documentHasName;
     Step step = Step::CHECK_NAME;
     if (documentHasName) {
         const YesNoAnswer current = askCurrentName();
@@ -212,12 +292,21 @@ void saveDocument() {
     while (step != Step::END) {
         if (step == Step::CHOOSE_NAME) {
             if (chooseFileName(true) == YesNoAnswer::CANCEL) break;
-            // The typed name is the document's name from now on, saved or not.
-            std::memcpy(currentDocumentName.text, enteredName.text, sizeof currentDocumentName.text);
-            documentHasName = true;
             typedName = true;
-            unbindDocumentFile();
+            // An export never happens under the document's own name, and a
+            // text file's name ending in .txt is its own form, not an export.
+            exporting = !(hadName && sameName(enteredName.text, previousName.text)) &&
+                        interchange::exportFormatForName(enteredName.text, exportFormat) &&
+                        !(exportFormat == interchange::ExportFormat::TEXT &&
+                          documentForm.form == interchange::FileForm::TEXT);
+            if (!exporting) {
+                // The typed name is the document's name from now on, saved or not.
+                std::memcpy(currentDocumentName.text, enteredName.text, sizeof currentDocumentName.text);
+                documentHasName = true;
+                unbindDocumentFile();
+            }
         }
+        const char* target = exporting ? enteredName.text : currentDocumentName.text;
         // Every way back from here is to a new choice of name.
         step = Step::CHOOSE_NAME;
         if (!goToDocumentDirectory()) {
@@ -229,7 +318,7 @@ void saveDocument() {
         // The file the document came from is written wherever its name has
         // gone; when that file left the name, the user decides.
         // Yes to that goes on to the host name the document came from.
-        const DocumentFile own = documentFileState();
+        const DocumentFile own = exporting ? DocumentFile::NONE : documentFileState();
         if (own == DocumentFile::LOST) {
             const YesNoAnswer anyway = askSaveOverLostFile();
             if (anyway == YesNoAnswer::CANCEL) break;
@@ -237,7 +326,7 @@ void saveDocument() {
                 redrawWindow();
                 continue;
             }
-        } else if (own == DocumentFile::IN_PLACE || findFirstFile(currentDocumentName.text)) {
+        } else if (own == DocumentFile::IN_PLACE || findFirstFile(target)) {
             tone();
             if (typedName)
                 showMessage(REPLACE_LONG_QUESTION);
@@ -259,26 +348,79 @@ void saveDocument() {
         for (uint16_t p = doc.textStart; p < doc.textEnd; ++p)
             if (docByte(p) == SOFT_BREAK) setDocByte(p, SPACE_BYTE);
         relayout = true;
-        if (!(own != DocumentFile::NONE ? createDocumentFile() : createFile(currentDocumentName.text))) {
+        const uint16_t length = static_cast<uint16_t>(doc.textEnd - doc.textStart);
+        const std::string_view stretch(reinterpret_cast<const char*>(&doc.bytes[doc.textStart]), length);
+        // What goes to the file: the text itself (a Quillon document), a
+        // text file of the document's form, or an export.
+        std::string out;
+        bool asText = false;
+        uint32_t printerStretches = 0;
+        interchange::TextFileForm savedForm = documentForm;
+        DisplayScript savedMessage = SAVED_MESSAGE;
+        if (exporting) {
+            if (exportFormat == interchange::ExportFormat::TEXT && interchange::holdsTextCodes(stretch) &&
+                askTextCodes() != YesNoAnswer::YES)
+                break;
+            interchange::ExportResult result = interchange::exportDocument(stretch, exportFormat);
+            out = std::move(result.output);
+            printerStretches = result.printerStretches;
+            asText = true;
+        } else if (documentForm.form == interchange::FileForm::TEXT) {
+            const bool ownName = !typedName || (hadName && sameName(currentDocumentName.text, previousName.text));
+            if (!ownName && interchange::holdsTextCodes(stretch)) {
+                savedForm = interchange::TextFileForm{};
+                savedMessage = SAVED_AS_DOCUMENT_MESSAGE;
+            } else {
+                interchange::TextWriting writing = interchange::writeTextFile(stretch, documentForm, &textOrigin);
+                if (writing.replacements > 0 && askSaveReplacements(writing.replacements) != YesNoAnswer::YES) break;
+                if (writing.codesDropped && askTextCodes() != YesNoAnswer::YES) break;
+                out = std::move(writing.file);
+                asText = true;
+            }
+        }
+        const bool created = exporting ? createFile(target)
+                             : own != DocumentFile::NONE ? createDocumentFile()
+                                                         : createFile(currentDocumentName.text);
+        if (!created) {
             (void)showError(DISK_ERROR);
             if (lastKey == KEY_ESC) break;
             continue;
         }
-        const uint16_t length = static_cast<uint16_t>(doc.textEnd - doc.textStart);
         // The new version replaces the old file only when all of it reached
         // the disk (the close); a failed write or close drops it and leaves
         // the old file exactly as it was.
-        if (!writeBlock(currentHandle, length, &doc.bytes[doc.textStart])) {
+        const bool written = asText ? writeAll(out) : writeBlock(currentHandle, length, &doc.bytes[doc.textStart]);
+        if (!written) {
             abandonFile();
             (void)showError(TOO_LARGE_FOR_DISK_ERROR);
             break;
         }
-        if (!closeDocumentFile()) {
+        if (!(exporting ? closeFile() : closeDocumentFile())) {
             (void)showError(TOO_LARGE_FOR_DISK_ERROR);
             break;
         }
-        showMessage(SAVED_MESSAGE);
+        if (exporting) {
+            // The document keeps its name, its file and whether it is saved.
+            showMessage(EXPORTED_MESSAGE);
+            if (printerStretches > 0) {
+                gotoMark();
+                putChar(' ');
+                showScriptHere(PRINTER_CODES_LEFT_OUT_LABEL);
+                putNumberText(printerStretches);
+                putChar('.');
+            }
+            if (doc.textEnd < SAVED_PAUSE_LIMIT) host::pauseMilliseconds(SAVED_PAUSE_MS);
+            break;
+        }
+        showMessage(savedMessage);
         if (doc.textEnd < SAVED_PAUSE_LIMIT) host::pauseMilliseconds(SAVED_PAUSE_MS);
+        // The file holds this form now; a text file is what the next save is
+        // written against.
+        documentForm = savedForm;
+        if (savedForm.form == interchange::FileForm::TEXT)
+            textOrigin = interchange::TextOrigin{out, interchange::readTextFile(out, savedForm)};
+        else
+            textOrigin = interchange::TextOrigin{};
         // Only a save of the whole text makes it saved. After saving a part
         // the rest is on no disk (and the document's file may now hold the
         // part alone), so Quit must warn.
@@ -358,8 +500,8 @@ void dropMisplacedParagraphCodes() {
 
 }  // namespace
 
-uint16_t takeInLoadedText(uint16_t at, uint16_t count) {
-    const uint16_t kept = cleanLoadedText(&doc.bytes[at], count);
+uint16_t takeInLoadedText(uint16_t at, uint16_t count, bool clean) {
+    const uint16_t kept = clean ? cleanLoadedText(&doc.bytes[at], count) : count;
     const uint16_t dropped = static_cast<uint16_t>(count - kept);
     closeRoom(static_cast<uint16_t>(at + count), doc.textEnd, dropped);
     doc.textEnd = static_cast<uint16_t>(doc.textEnd - dropped);
@@ -371,8 +513,19 @@ uint16_t takeInLoadedText(uint16_t at, uint16_t count) {
 
 namespace {
 
-// Where a file that is to replace the text is read before the text goes.
-uint8_t replacementText[DOC_CAPACITY_LARGE];
+// Where a file is read before it goes into the text.
+uint8_t loadedFile[65535];
+
+// "CHARACTERS OF THE FILE REPLACED: N." and the continuation prompt.
+void showReplacedCount(uint32_t count) {
+    clearRegion(MESSAGE_ROW, 0, MESSAGE_ROW, LAST_COLUMN);
+    showPrompt(REPLACED_COUNT_MESSAGE);
+    gotoMark();
+    putNumberText(count);
+    putChar('.');
+    showScriptHere(CONTINUE_PROMPT);
+    (void)waitEnterOrEscAtMark();
+}
 
 }  // namespace
 
@@ -393,6 +546,9 @@ void retrieveDocument() {
             }
             insertMode = replace == YesNoAnswer::NO;
         }
+        bool loaded = false;
+        interchange::TextFileForm form;
+        interchange::TextReading reading;
         for (;;) {
             if (chooseFileName(false) == YesNoAnswer::CANCEL) {
                 finishMenuFunction();
@@ -402,14 +558,33 @@ void retrieveDocument() {
                 (void)showError(fileErrorMessage(fileError));
             } else {
                 const uint32_t size = findArea.size();
-                const uint32_t base = insertMode ? doc.textEnd : doc.textStart;
-                if (size >= 65536u || base + size + 2 > doc.capacity) {
+                if (size >= 65536u) {
                     (void)showError(TOO_LARGE_TO_RETRIEVE_ERROR);
                 } else if (size == 0) {
                     (void)showError(DISK_ERROR);
                 } else {
+                    // The file is read aside first: the text in memory changes
+                    // only once the file is in and known to fit, so a file that
+                    // cannot be read leaves the user's text as it was.
                     fileSize = static_cast<uint16_t>(size);
-                    break;
+                    loaded = openFile(enteredName.text) && readBlock(currentHandle, fileSize, loadedFile);
+                    if (!loaded) break;
+                    const std::string_view bytes(reinterpret_cast<const char*>(loadedFile), fileSize);
+                    form = interchange::detectFileForm(bytes);
+                    uint32_t incoming = fileSize;
+                    if (form.form == interchange::FileForm::TEXT) {
+                        reading = interchange::readTextFile(bytes, form);
+                        incoming = static_cast<uint32_t>(reading.text.size());
+                    }
+                    const uint32_t base = insertMode ? doc.textEnd : doc.textStart;
+                    if (base + incoming + 2 <= doc.capacity) {
+                        // The document is this file from now on, whatever its name comes to mean.
+                        if (!insertMode) bindDocumentFile();
+                        (void)closeFile();
+                        break;
+                    }
+                    (void)closeFile();
+                    (void)showError(TOO_LARGE_TO_RETRIEVE_ERROR);
                 }
             }
             if (lastKey == KEY_ESC) {
@@ -417,29 +592,8 @@ void retrieveDocument() {
                 return;
             }
         }
-        // A file that replaces the text is read aside first: the text in
-        // memory goes only once the file is in, so a file that cannot be
-        // read leaves the user's text as it was. One inserted is read
-        // straight into room at the cursor.
-        bool loaded = false;
-        if (insertMode) {
-            const uint16_t at = doc.cursor;
-            const uint16_t oldEnd = doc.textEnd;
-            openRoom(at, oldEnd, fileSize);
-            doc.textEnd = static_cast<uint16_t>(oldEnd + fileSize);
-            loaded = openFile(enteredName.text) && readBlock(currentHandle, fileSize, &doc.bytes[at]);
-            if (!loaded) {
-                closeRoom(static_cast<uint16_t>(at + fileSize), doc.textEnd, fileSize);
-                doc.textEnd = oldEnd;
-            }
-        } else {
-            loaded = fileSize <= sizeof replacementText && openFile(enteredName.text) &&
-                     readBlock(currentHandle, fileSize, replacementText);
-            // The document is this file from now on, whatever its name comes to mean.
-            if (loaded) bindDocumentFile();
-        }
-        (void)closeFile();
         if (!loaded) {
+            (void)closeFile();
             relayOutAndRedraw();
             (void)showError(DISK_ERROR);
             if (lastKey == KEY_ESC) {
@@ -448,20 +602,31 @@ void retrieveDocument() {
             }
             continue;
         }
+        const bool text = form.form == interchange::FileForm::TEXT;
+        // The characters that did not come through as themselves are told
+        // before the text is shown.
+        if (text && reading.replaced > 0) showReplacedCount(reading.replaced);
         // The text changes now: what Erase or Move kept for putting back no
         // longer fits it.
         forgetUneraseAndUnmove();
+        const uint8_t* incoming = text ? reinterpret_cast<const uint8_t*>(reading.text.data()) : loadedFile;
+        const uint16_t count = text ? static_cast<uint16_t>(reading.text.size()) : fileSize;
         if (!insertMode) {
             resetDocument();
             layout.scrollTop = 0;
-            // The size checks left room for it after the text's start.
-            std::memcpy(&doc.bytes[doc.cursor], replacementText, fileSize);
-            doc.textEnd = static_cast<uint16_t>(doc.textEnd + fileSize);
         }
+        // The checks above left room for it at the cursor.
         const uint16_t at = doc.cursor;
-        bytesKept = takeInLoadedText(at, fileSize);
+        openRoom(at, doc.textEnd, count);
+        if (count > 0) std::memcpy(&doc.bytes[at], incoming, count);
+        doc.textEnd = static_cast<uint16_t>(doc.textEnd + count);
+        bytesKept = takeInLoadedText(at, count, !text);
         textSaved = false;
         if (!insertMode) {
+            // A text file stays a text file; a document keeps the document format.
+            documentForm = form;
+            textOrigin = interchange::TextOrigin{};
+            if (text) textOrigin = interchange::TextOrigin{std::string(reinterpret_cast<const char*>(loadedFile), fileSize), std::move(reading)};
             noteTextSaved();
             std::memcpy(currentDocumentName.text, enteredName.text, sizeof currentDocumentName.text);
             documentHasName = true;
@@ -572,8 +737,17 @@ void forgetSavedText() {
     savedCopy.held = false;
 }
 
+interchange::TextFileForm documentForm;
+interchange::TextOrigin textOrigin;
+
+void forgetTextForm() {
+    documentForm = interchange::TextFileForm{};
+    textOrigin = interchange::TextOrigin{};
+}
+
 void resetDocumentFiles() {
     forgetSavedText();
+    forgetTextForm();
     insertMode = false;
     fileSize = 0;
     bytesKept = 0;

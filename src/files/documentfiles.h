@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "interchange/textfile.h"
 #include "menu/prompts.h"
 
 // True when the text in memory is what was last saved or retrieved whole.
@@ -48,10 +49,20 @@ YesNoAnswer chooseFileName(bool forSave);
 uint16_t cleanLoadedText(uint8_t* bytes, uint16_t count);
 
 // The in-memory half of Retrieve: count bytes read into room opened at `at`
-// (textEnd already counts them) are cleaned, the room closes over what was
+// (textEnd already counts them) are cleaned (a document's bytes; a text
+// file's converted text is clean already), the room closes over what was
 // dropped, the marks are repaired and the whole text is re-broken. Gives the
 // number of bytes kept. The screen is not touched.
-uint16_t takeInLoadedText(uint16_t at, uint16_t count);
+uint16_t takeInLoadedText(uint16_t at, uint16_t count, bool clean = true);
+
+// The form of the document's file (a Quillon document or a text file, with
+// its line ends and byte-order mark), and for a text file the file as it was
+// read or last saved, so Save writes its own bytes back where the text was
+// not edited. A new or cleared document has the Quillon form.
+extern interchange::TextFileForm documentForm;
+extern interchange::TextOrigin textOrigin;
+// The document becomes a new one in the Quillon form.
+void forgetTextForm();
 
 // Writes the document in the document file format to a new rescue file
 // (NAME.SAV, or RESCUE.SAV; numbered when taken; in the documents directory,

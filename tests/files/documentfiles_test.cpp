@@ -192,13 +192,13 @@ TEST_F(SaveAndRetrieve, AfterAFailureEnterGoesBackToTheChoiceOfAFile) {
     fs::permissions(docs / "good.txt", fs::perms::owner_read);
     load("New text\r");
     textSaved = false;
-    type("YYY<snap><Enter>NOTHER.TXT<Enter>");
+    type("YYY<snap><Enter>NOTHER.DOC<Enter>");
     saveDocument();
     EXPECT_EQ(backend.keysLeft(), 0u);
     EXPECT_NE(backend.snapshots().back().rowText(PROMPT_ROW).find("DISK ERROR"), std::string::npos);
     EXPECT_EQ(readHostFile(docs / "good.txt"), "good\r");
-    EXPECT_EQ(readHostFile(docs / "other.txt"), "New text\r");
-    EXPECT_STREQ(currentDocumentName.text, "OTHER.TXT");
+    EXPECT_EQ(readHostFile(docs / "other.doc"), "New text\r");
+    EXPECT_STREQ(currentDocumentName.text, "OTHER.DOC");
     EXPECT_TRUE(textSaved);
 }
 

@@ -1,0 +1,112 @@
+// The text form of files: detection, reading with the map back to the
+// file, and writing that keeps the file's own bytes where the text was not
+// edited.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/buffer.h"
+#include "interchange/textfile.h"
+
+using interchange::FileForm;
+using interchange::LineEnd;
+using interchange::TextFileForm;
+using interchange::TextOrigin;
+
+namespace {
+
+TEST(DetectFileForm, TextIsUtf8WithAMultiByteCharacterOrAsciiWithNoLoneCr) {
+    struct Case {
+        const char* bytes;
+        FileForm form;
+        LineEnd lineEnd;
+        bool mark;
+    } cases[] = {
+        {"plain\nlines\n", FileForm::TEXT, LineEnd::LF, false},
+        {"dos\r\nlines\r\n", FileForm::TEXT, LineEnd::CRLF, false},
+        {"no line end", FileForm::TEXT, LineEnd::LF, false},
+        {"first\r\nthen\n", FileForm::TEXT, LineEnd::CRLF, false},
+        {"\xEF\xBB\xBFmarked\r\n", FileForm::TEXT, LineEnd::CRLF, true},
+        {"caf\xC3\xA9\rlone cr but UTF-8", FileForm::TEXT, LineEnd::LF, false},
+        // Quillon documents: lone CRs, code-page bytes, text codes.
+        {"para\rpara\r", FileForm::QUILLON, LineEnd::LF, false},
+        {"caf\x82\r", FileForm::QUILLON, LineEnd::LF, false},
+        {"\xF8" "bold\xFA\r", FileForm::QUILLON, LineEnd::LF, false},
+        {"a\r\nb\r", FileForm::QUILLON, LineEnd::LF, false},
+    };
+    for (const Case& c : cases) {
+        const TextFileForm f = interchange::detectFileForm(c.bytes);
+        EXPECT_EQ(f.form, c.form) << c.bytes;
+        if (c.form == FileForm::TEXT) {
+            EXPECT_EQ(f.lineEnd, c.lineEnd) << c.bytes;
+            EXPECT_EQ(f.byteOrderMark, c.mark) << c.bytes;
+        }
+    }
+}
+
+TextOrigin readBack(const std::string& file) {
+    const TextFileForm form = interchange::detectFileForm(file);
+    return TextOrigin{file, interchange::readTextFile(file, form)};
+}
+
+TEST(TextFile, TypeableTextRoundTripsByteForByte) {
+    for (const std::string& file : {
+             std::string("a\tb  \nsecond line \t\n\n"),
+             std::string("dos\tfile  \r\nline\r\n\r\n"),
+             std::string("\xEF\xBB\xBF" "marked \xC3\xA9t\xC3\xA9\r\n"),
+             std::string("no end"),
+             std::string("ends with a DOS mark\r\n\x1A"),
+         }) {
+        const TextOrigin origin = readBack(file);
+        EXPECT_EQ(origin.reading.replaced, 0u) << file;
+        const TextFileForm form = interchange::detectFileForm(file);
+        const interchange::TextWriting w = interchange::writeTextFile(origin.reading.text, form, &origin);
+        EXPECT_EQ(w.file, file);
+        EXPECT_EQ(w.replacements, 0u) << file;
+        EXPECT_FALSE(w.codesDropped);
+    }
+}
+
+TEST(TextFile, ReadingConvertsAndCountsWhatDidNotComeThrough) {
+    const std::string file = "Cafe\xCC\x81 \xE2\x80\x94 \xE2\x82\xAC" "5\ttab\r\nx\xE2\x9C\x93\r\n";
+    const TextOrigin origin = readBack(file);
+    // é composed from e and an acute comes through; the dash, the euro and
+    // the check mark do not; the tab shows as a space.
+    EXPECT_EQ(origin.reading.text, "Caf\x82 -- EUR5 tab\rx?\r");
+    EXPECT_EQ(origin.reading.replaced, 3u);
+    // Saved unedited, the replaced characters (and the composed é) are
+    // written as what they became, the tab and the line ends as they were.
+    const interchange::TextWriting w =
+        interchange::writeTextFile(origin.reading.text, interchange::detectFileForm(file), &origin);
+    EXPECT_EQ(w.file, "Caf\xC3\xA9 -- EUR5\ttab\r\nx?\r\n");
+    EXPECT_EQ(w.replacements, 4u);
+}
+
+TEST(TextFile, AnEditKeepsTheFilesOwnBytesAroundIt) {
+    const std::string file = "one\tA\ntwo\tB\r\nthree\tC\n";
+    const TextOrigin origin = readBack(file);
+    std::string text = origin.reading.text;  // "one A\rtwo B\rthree C\r"
+    text.replace(text.find("two"), 3, "TWO");
+    const interchange::TextWriting w = interchange::writeTextFile(text, interchange::detectFileForm(file), &origin);
+    EXPECT_EQ(w.file, "one\tA\nTWO\tB\r\nthree\tC\n");
+    EXPECT_EQ(w.replacements, 0u);
+    // An edit that spans a tab makes it the space the text holds there.
+    text = origin.reading.text;
+    text.replace(text.find("two B"), 5, "2 b");
+    const interchange::TextWriting spanned =
+        interchange::writeTextFile(text, interchange::detectFileForm(file), &origin);
+    EXPECT_EQ(spanned.file, "one\tA\n2 b\r\nthree\tC\n");
+    EXPECT_EQ(spanned.replacements, 1u);
+}
+
+TEST(TextFile, TextCodesAreLeftOutAndSaid) {
+    const std::string text = std::string("\xF4") + "Title\r\xF8" "bold\xFA and \xFB\x1B" "E\xFC" "plain " +
+                             "\xF7u\xF9\xF1" "wrapped\r";
+    const TextFileForm form{FileForm::TEXT, LineEnd::LF, false};
+    const interchange::TextWriting w = interchange::writeTextFile(text, form, nullptr);
+    EXPECT_TRUE(w.codesDropped);
+    EXPECT_EQ(w.file, "Title\nbold and plain u wrapped\n");
+    EXPECT_FALSE(interchange::holdsTextCodes("plain\rtext\xF1soft\r"));
+}
+
+}  // namespace
