@@ -14,5 +14,15 @@ configure_file(${PROJECT_SOURCE_DIR}/doc/qln.1 ${QLN_MANUAL_PAGE} @ONLY)
 
 install(TARGETS qln RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${QLN_DICT_FILE} ${QLN_THES_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillon)
-install(FILES ${QLN_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Installed compressed, as Debian keeps manual pages (man -l reads it so).
+find_program(QLN_GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${QLN_MANUAL_PAGE}.gz
+                   COMMAND ${QLN_GZIP} -n -9 -k -f ${QLN_MANUAL_PAGE}
+                   DEPENDS ${QLN_MANUAL_PAGE}
+                   COMMENT "Compressing the manual page"
+                   VERBATIM)
+add_custom_target(manual_page ALL DEPENDS ${QLN_MANUAL_PAGE}.gz)
+install(FILES ${QLN_MANUAL_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

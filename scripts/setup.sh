@@ -4,6 +4,8 @@
 set -euo pipefail
 
 QLN_PACKAGES=(g++ cmake make pkg-config libncurses-dev scowl mythes-en-us)
+# What scripts/build-package.sh needs besides the build: dpkg-shlibdeps.
+QLN_PACKAGE_PACKAGES=(dpkg-dev)
 # The CUPS packages, poppler and fontTools serve the printing test (a
 # scheduler of its own with a PDF queue, the PDF read back).
 QLN_TEST_PACKAGES=(libgtest-dev tmux python3 clang libclang-rt-14-dev valgrind mandoc man-db

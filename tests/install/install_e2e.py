@@ -18,7 +18,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from tmux_e2e import Failures, Tmux, run_checks, shell_quote, wait_for  # noqa: E402
 
-INSTALLED = ["bin/qln", "share/quillon/DICT.QLN", "share/quillon/THES.QLN", "share/man/man1/qln.1",
+INSTALLED = ["bin/qln", "share/quillon/DICT.QLN", "share/quillon/THES.QLN", "share/man/man1/qln.1.gz",
              "share/doc/quillon/README.md"]
 
 
@@ -43,7 +43,7 @@ def check_installed_program(prefix, workdir, failures, label):
                    "%s: the home folder got the installed dictionary: %s"
                    % (label, os.listdir(home) if os.path.isdir(home) else "no home"))
 
-    manual = subprocess.run(["man", "-l", os.path.join(prefix, "share/man/man1/qln.1")], capture_output=True,
+    manual = subprocess.run(["man", "-l", os.path.join(prefix, "share/man/man1/qln.1.gz")], capture_output=True,
                             env=dict(env, MANPAGER="cat", PAGER="cat", MANWIDTH="80"), timeout=60)
     text = manual.stdout.decode("utf-8", "replace")
     failures.check(manual.returncode == 0 and "SYNOPSIS" in text and "QLN_HOME" in text and "EXIT STATUS" in text,
