@@ -8,8 +8,10 @@ QLN_PACKAGES=(g++ cmake make pkg-config libncurses-dev scowl mythes-en-us)
 QLN_PACKAGE_PACKAGES=(dpkg-dev)
 # The CUPS packages, poppler and fontTools serve the printing test (a
 # scheduler of its own with a PDF queue, the PDF read back).
-QLN_TEST_PACKAGES=(libgtest-dev tmux python3 clang libclang-rt-14-dev valgrind mandoc man-db
+QLN_TEST_PACKAGES=(libgtest-dev tmux python3 clang libclang-rt-14-dev mandoc man-db
     cups cups-client cups-filters printer-driver-cups-pdf poppler-utils fonts-dejavu-core python3-fonttools)
+# The benchmarks' peers and texts: bench/setup.sh installs them, never a test run.
+QLN_BENCH_PACKAGES=(valgrind hunspell hunspell-en-us aspell aspell-en fortunes fortunes-min codespell vim nano)
 
 qln_install_missing() {
     local missing=()

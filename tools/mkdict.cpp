@@ -31,6 +31,12 @@ namespace {
 // Sizes taken whole, then the sizes whose words compete for the room left.
 constexpr int WHOLE_SIZES[] = {10, 20, 35};
 constexpr int RANKED_SIZES[] = {40, 50, 55, 60};
+// The two-letter words of the larger sizes are element symbols (Ag, Th),
+// abbreviations in all but name (GE, Wm) and rare names or interjections
+// (Ed, Jo, Oi): few texts hold them, and every one of them turns misspellings
+// into splits that the suggestions list before the intended word ("occured":
+// "occur ed" before "occurred"; "writen": "writ en").
+constexpr size_t MIN_RANKED_LETTERS = 3;
 // Real words only: SCOWL's abbreviation lists stay out, so a word that is
 // only an abbreviation ("nt", "ot") is flagged.
 constexpr std::initializer_list<const char*> SCOWL_CATEGORIES = {"words", "contractions", "upper", "proper-names"};
@@ -98,37 +104,20 @@ int usageClass(uint64_t count) {
     return magnitude;
 }
 
-// Two-letter words of the capitalised lists are element symbols and
-// abbreviations in all but name (Ag, Th, Hz, GE); only a name written as a
-// name (Ed, Jo) is a word.
-bool twoLetterName(const std::string& line, const char* category) {
-    const bool name = std::string(category) == "proper-names" && line.size() == 2 && line[0] >= 'A' &&
-                      line[0] <= 'Z' && line[1] >= 'a' && line[1] <= 'z';
-    return name || line.size() != 2;
-}
-
 // The words of the lists of one size and the given categories, normalised.
-// Capitalised two-letter words are left out unless they are names.
 std::vector<std::string> sizeWords(const std::string& dir, int size, std::initializer_list<const char*> categories,
-                                   int& listsRead, bool onlyNamesOfTwoLetters) {
+                                   int& listsRead) {
     std::vector<std::string> lines;
     for (const char* category : categories) {
         for (const char* region : SCOWL_REGIONS) {
             const std::string name = std::string(region) + "-" + category + "." + std::to_string(size);
-            std::vector<std::string> list;
-            if (!readLines(dir + "/" + name, list)) continue;
-            ++listsRead;
-            const bool capitalised = std::string(category) == "upper" || std::string(category) == "proper-names";
-            for (const std::string& line : list) {
-                if (!onlyNamesOfTwoLetters || !capitalised || twoLetterName(line, category)) lines.push_back(line);
-            }
+            if (readLines(dir + "/" + name, lines)) ++listsRead;
         }
     }
     return normaliseWordList(lines);
 }
 
 // The words of the small sizes, whole; then the words of the larger sizes
-// (without the capitalised two-letter words that are not names)
 // by how often they are used (class of commonness, then the smaller size,
 // then names before other words, then the alphabet), as many as fit 16-bit
 // ordinals. SCOWL's sizes are coarse: a name used every day and a word
@@ -142,7 +131,7 @@ bool scowlWords(const std::string& dir, const std::map<std::string, uint64_t>& c
     std::set<std::string> chosen;
     int listsRead = 0;
     for (int size : WHOLE_SIZES) {
-        const std::vector<std::string> list = sizeWords(dir, size, SCOWL_CATEGORIES, listsRead, false);
+        const std::vector<std::string> list = sizeWords(dir, size, SCOWL_CATEGORIES, listsRead);
         chosen.insert(list.begin(), list.end());
         std::printf("mkdict: size %-3d %6zu words in all\n", size, chosen.size());
     }
@@ -155,10 +144,10 @@ bool scowlWords(const std::string& dir, const std::map<std::string, uint64_t>& c
     std::vector<Ranked> ranked;
     for (int size : RANKED_SIZES) {
         for (const bool names : {true, false}) {
-            const auto list = names ? sizeWords(dir, size, {"upper", "proper-names"}, listsRead, true)
-                                    : sizeWords(dir, size, {"words", "contractions"}, listsRead, true);
+            const auto list = names ? sizeWords(dir, size, {"upper", "proper-names"}, listsRead)
+                                    : sizeWords(dir, size, {"words", "contractions"}, listsRead);
             for (const std::string& w : list) {
-                if (chosen.count(w) > 0) continue;
+                if (chosen.count(w) > 0 || w.size() < MIN_RANKED_LETTERS) continue;
                 const auto c = counts.find(w);
                 ranked.push_back(Ranked{w, size, c == counts.end() ? 0 : usageClass(c->second), names});
             }

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,9 +94,15 @@ TEST(SuggestionScore, LengthToleranceGrowsWithTheKey) {
     for (const auto& [length, tolerance] : cases) EXPECT_EQ(lengthTolerance(length), tolerance) << int{length};
 }
 
+// The designed scan and its splits.
 class Suggestions : public testsupport::SmallDictionary {
 protected:
     Words suggest(const std::string& key) {
+        EXPECT_EQ(scanSuggestions(spellerWord(key)), SuggestionsResult::DONE);
+        return listed();
+    }
+    // The whole list the dialog shows: the scan, then the near words.
+    Words suggestAll(const std::string& key) {
         EXPECT_EQ(generateSuggestions(spellerWord(key)), SuggestionsResult::DONE);
         return listed();
     }
@@ -162,7 +171,7 @@ TEST_F(Suggestions, IOrEscStopsTheSearchAndIsKeptForTheDialog) {
     for (const Case& c : cases) {
         resetSpellerDialog();
         keys(c.keys);
-        const SuggestionsResult result = generateSuggestions(spellerWord("CAX"));
+        const SuggestionsResult result = generateSuggestions(spellerWord("CAX"));  // the whole list stops too
         EXPECT_EQ(result == SuggestionsResult::INTERRUPTED, c.interrupted) << c.keys;
         host::KeyStroke left{};
         const bool waiting = pollSpellerKey(left);
@@ -182,6 +191,130 @@ TEST_F(Suggestions, TheSameAnswersWithTheDictionaryOnDisk) {
     startWith(words, "RECIEVED\r\n\x1A", false);
     EXPECT_EQ(suggest("RECIEVE"), inMemory);
     EXPECT_EQ(inMemory.front(), "RECEIVE");
+}
+
+TEST(Nearness, WeightedEditsCostLessThanPlainOnes) {
+    struct Case {
+        const char* key;
+        const char* candidate;
+        int cost;
+    };
+    const Case cases[] = {
+        {"CAT", "CAT", 0},
+        {"CAT", "CUT", 7},              // a vowel for a vowel
+        {"CAT", "CAR", 7},              // R is T's neighbour on the keyboard
+        {"CAT", "CAB", 10},
+        {"CAT", "BAT", 10 + 3},         // the first letter
+        {"TEH", "THE", 6},              // an exchange
+        {"UNTILL", "UNTIL", 5},         // one of a pair left out
+        {"OCCURED", "OCCURRED", 5},     // a letter doubled
+        {"DONT", "DON'T", 4},           // the apostrophe
+        {"WRITTING", "WRITING", 5},
+        {"ALOGIRTHM", "ALGORITHM", 12},  // two exchanges
+        {"COMAPTIBELITY", "COMPATIBILITY", 6 + 7},
+        {"CAT", "PIN", 10 + 7 + 10 + 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nearnessCost(c.key, c.candidate, 100), c.cost) << c.key << " " << c.candidate;
+        EXPECT_EQ(nearnessCost(c.candidate, c.key, 100), c.cost) << c.candidate << " " << c.key;
+    }
+    // Past the budget every cost is budget + 1.
+    EXPECT_EQ(nearnessCost("CAT", "PIN", 12), 13);
+    EXPECT_EQ(nearnessCost("ALOGIRTHM", "ALGORITHM", 11), 12);
+}
+
+TEST_F(Suggestions, TheScansStrongCandidatesComeFirstAndTheNearestWordsFillTheList) {
+    startWith({"RECEIVE", "RELIEVE", "RECIPE", "DECEIVE", "RECEIVED", "PERCEIVE", "REVIEW", "TABLE"});
+    // RECEIVE (an exchange) and RELIEVE (a replaced letter) as the scan has
+    // them; then by cost: DECEIVE, from another section (R and D are
+    // neighbours: 7 + 3 + 6), and RECEIVED (6 + 10), equal, the one of the
+    // key's length first; RECIPE (10 + 10), a weaker candidate of the scan.
+    // PERCEIVE, REVIEW and TABLE are too far.
+    EXPECT_EQ(suggestAll("RECIEVE"), (Words{"RECEIVE", "RELIEVE", "DECEIVE", "RECEIVED", "RECIPE"}));
+    const std::vector<int> p = priorities();
+    EXPECT_EQ(std::vector<int>(p.begin(), p.begin() + 2), (std::vector<int>{126, 125}));
+    EXPECT_TRUE(std::is_sorted(p.rbegin(), p.rend())) << "descending";
+    EXPECT_LT(p[2], PRIORITY_ONE_LETTER);
+}
+
+TEST_F(Suggestions, SeveralErrorsOrAWrongFirstLetterStillFindTheWord) {
+    startWith({"ALGORITHM", "ALGORITHMS", "LOGARITHM", "COMPATIBILITY", "KNOWLEDGE", "PHONE"},
+              "QUILLON\r\n\x1A");
+    struct Case {
+        const char* key;
+        const char* first;
+    };
+    // Two exchanges, an exchange and a replacement, a wrong first letter,
+    // a word only in the additions under another initial: the scan puts
+    // none of them first.
+    const Case cases[] = {{"ALOGIRTHM", "ALGORITHM"},
+                          {"COMAPTIBELITY", "COMPATIBILITY"},
+                          {"NOWLEGDE", "KNOWLEDGE"},
+                          {"AUILLON", "QUILLON"}};
+    for (const Case& c : cases) {
+        const Words scanned = suggest(c.key);
+        EXPECT_TRUE(scanned.empty() || scanned.front() != c.first) << c.key << ": " << testing::PrintToString(scanned);
+        const Words all = suggestAll(c.key);
+        ASSERT_FALSE(all.empty()) << c.key;
+        EXPECT_EQ(all.front(), c.first) << c.key;
+    }
+    // Nothing near: no suggestions at all.
+    EXPECT_TRUE(suggestAll("XYZZYQ").empty());
+    EXPECT_TRUE(suggestAll("AZ").empty());  // too short, as before
+}
+
+TEST_F(Suggestions, AWordIsNeverListedTwiceAndAFullListOfStrongOnesStaysAsItWas) {
+    // Eight strong candidates: the near words find no room.
+    startWith({"CAB", "CAD", "CAM", "CAN", "CAP", "CAR", "CAW", "COT", "CUT", "CAST", "CATS", "CHAT"});
+    EXPECT_EQ(suggestAll("CAT"), (Words{"CAB", "CAD", "CAM", "CAN", "CAP", "CAR", "CAW", "COT"}));
+    // RECEIVE in the dictionary and in the additions: the scan finds it
+    // twice, the list shows it once.
+    startWith({"RECEIVE", "RECEIVED"}, "RECEIVE\r\nRECEIVES\r\n\x1A");
+    EXPECT_EQ(suggest("RECIEVE"), (Words{"RECEIVE", "RECEIVE"}));
+    const Words got = suggestAll("RECIEVE");
+    EXPECT_EQ(got, (Words{"RECEIVE", "RECEIVED", "RECEIVES"}));
+}
+
+TEST_F(Suggestions, ANewDictionaryIsReadAfresh) {
+    startWith({"HOUSE", "MOUSE"});
+    EXPECT_EQ(suggestAll("HOUZE"), (Words{"HOUSE", "MOUSE"}));
+    startWith({"HORSE", "LOUSE"});
+    EXPECT_EQ(suggestAll("HOUZE"), (Words{"HORSE", "LOUSE"}));
+}
+
+// The supplied dictionary: the misspellings the old lists failed on.
+class SuppliedSuggestions : public Suggestions {
+protected:
+    void SetUp() override {
+        Suggestions::SetUp();
+        const char* built = std::getenv("QLN_BINARY_DIR");
+        ASSERT_NE(built, nullptr);
+        std::filesystem::copy_file(std::filesystem::path(built) / "share/quillon/DICT.QLN", driveC / "DICT.QLN");
+        ASSERT_EQ(initialiseSpeller(), 0);
+    }
+};
+
+TEST_F(SuppliedSuggestions, TheIntendedWordIsFirstOrListed) {
+    struct Case {
+        const char* key;
+        const char* word;
+        bool first;  // else anywhere in the list
+    };
+    const Case cases[] = {
+        {"OCCURED", "OCCURRED", true}, {"UNTILL", "UNTIL", true},       {"DONT", "DON'T", false},
+        {"WASNT", "WASN'T", false},    {"ALOGIRTHM", "ALGORITHM", true}, {"COMAPTIBELITY", "COMPATIBILITY", true},
+        {"ARROUND", "AROUND", false},  {"WRITTING", "WRITING", false},   {"RECIEVE", "RECEIVE", true},
+    };
+    for (const Case& c : cases) {
+        const Words all = suggestAll(c.key);
+        ASSERT_FALSE(all.empty()) << c.key;
+        if (c.first) {
+            EXPECT_EQ(all.front(), c.word) << c.key;
+        } else {
+            EXPECT_NE(std::find(all.begin(), all.end(), c.word), all.end()) << c.key << ": " << testing::PrintToString(all);
+        }
+        EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size()) << c.key << ": a word twice";
+    }
 }
 
 }  // namespace
