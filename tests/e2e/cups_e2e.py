@@ -85,7 +85,10 @@ class Scheduler:
         self.files = os.path.join(root, "cups-files.conf")
 
     def start(self):
-        self.process = subprocess.Popen(["cupsd", "-f", "-c", self.conf, "-s", self.files],
+        # timeout(1) passes our stop on to cupsd, and ends it by itself
+        # should this test be killed before it can: no scheduler of ours
+        # outlives the run by more than that.
+        self.process = subprocess.Popen(["timeout", "300", "cupsd", "-f", "-c", self.conf, "-s", self.files],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return wait_for(lambda: self.process.poll() is None and
                         run("lpstat", "-r", env=self.env).stdout.strip() == "scheduler is running", 15.0)
