@@ -12,6 +12,7 @@
 #include "editing/stretch.h"
 #include "files/catalog.h"
 #include "files/fileservices.h"
+#include "files/rescuefiles.h"
 #include "interchange/export.h"
 #include "interchange/textfile.h"
 #include "menu/menu.h"
@@ -315,6 +316,8 @@ void saveDocument() {
             if (lastKey == KEY_ESC) break;
             continue;
         }
+        // What an earlier save cut short left here is kept before this one.
+        keepLeftSaves();
         // The file the document came from is written wherever its name has
         // gone; when that file left the name, the user decides.
         // Yes to that goes on to the host name the document came from.
@@ -432,6 +435,7 @@ void saveDocument() {
     }
     restoreDocument();
     if (relayout) relayOutAndRedraw();
+    tellKeptSaves();
     finishMenuFunction();
 }
 
@@ -646,14 +650,9 @@ bool rescueWritten = false;
 // Writes the text to a new file NAME.SAV (NAME1.SAV ... when taken) in the
 // current directory; false when this directory cannot take it.
 bool writeRescueHere(const char* stem, uint16_t length) {
-    for (int number = 0; number < 100; ++number) {
-        // A numbered name keeps within eight characters before the dot.
-        char name[FILE_NAME_SIZE + 4];
-        const int digits = number == 0 ? 0 : number < 10 ? 1 : 2;
-        if (number == 0)
-            std::snprintf(name, sizeof name, "%.8s.SAV", stem);
-        else
-            std::snprintf(name, sizeof name, "%.*s%d.SAV", 8 - digits, stem, number);
+    for (int number = 0; number < RESCUE_NAME_COUNT; ++number) {
+        char name[RESCUE_NAME_SIZE];
+        rescueFileName(stem, number, name);
         if (!createNewFile(name)) {
             if (fileError == host::DOS_FILE_EXISTS) continue;
             return false;
@@ -746,6 +745,7 @@ void forgetTextForm() {
 }
 
 void resetDocumentFiles() {
+    resetRescueFiles();
     forgetSavedText();
     forgetTextForm();
     insertMode = false;

@@ -9,6 +9,7 @@
 #include "document/writemode.h"
 #include "files/documentfiles.h"
 #include "files/fileservices.h"
+#include "files/rescuefiles.h"
 #include "menu/menu.h"
 #include "menu/prompts.h"
 #include "menu/status.h"
@@ -146,6 +147,8 @@ void startUp(const std::string& commandTail) {
     drawTextFrame();
     redrawWindow();
     dictionaryState = initialiseSpeller();
+    // Text a save cut short left in the documents folder is kept and told.
+    keepLeftSavesAtStart();
 }
 
 // The menu turn of the main loop: the bar's help hint, then the selection

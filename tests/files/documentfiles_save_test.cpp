@@ -118,12 +118,12 @@ protected:
 
     // Runs the save as the user does; the messages are answered with Esc.
     // True when it reported success.
-    bool save(Target t, bool expectFailure) {
+    bool save(Target t, bool expectFailure, bool keysTyped = false) {
         if (t == Target::SETTINGS) {
             if (expectFailure) type("<Esc>");
             return saveSettings();
         }
-        type(expectFailure ? "YYY<Esc>" : "YYY");  // all of it, under its name, replacing the old file
+        if (!keysTyped) type(expectFailure ? "YYY<Esc>" : "YYY");  // all of it, under its name, replacing the old file
         saveDocument();
         return textSaved;
     }
@@ -229,9 +229,23 @@ protected:
                                     fs::perms::others_read | fs::perms::others_exec);
         if (c.fault == Fault::READ_ONLY_FILE) fs::permissions(file, OLD_MODE);
         if (disk) fs::remove(folder / "filler");
-        EXPECT_TRUE(save(t, false));
+        // A document's next save keeps the text the dead program left in its
+        // temporary as a rescue file, and says so.
+        const bool leftText = c.fault == Fault::KILLED && t == Target::DOCUMENT;
+        if (leftText) type("YYY<snap><Enter>");
+        const size_t shown = backend.snapshots().size();
+        EXPECT_TRUE(save(t, false, leftText));
         EXPECT_EQ(backend.keysLeft(), 0u);
-        if (t == Target::DOCUMENT) {
+        if (leftText) {
+            ASSERT_GT(backend.snapshots().size(), shown);
+            EXPECT_EQ(backend.snapshots()[shown].rowText(PROMPT_ROW).rfind(
+                          "TEXT OF A SAVE CUT SHORT IS KEPT IN LETTER.SAV. PRESS", 0),
+                      0u)
+                << backend.snapshots()[shown].rowText(PROMPT_ROW);
+            EXPECT_EQ(readHostFile(folder / "letter.sav"), NEW.substr(0, NEW.size() / 2));
+            EXPECT_EQ(fs::status(folder / "letter.sav").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+            fs::remove(folder / "letter.sav");
+        } else if (t == Target::DOCUMENT) {
             EXPECT_NE(row(MESSAGE_ROW).find("SAVED"), std::string::npos) << row(MESSAGE_ROW);
         }
         EXPECT_EQ(readHostFile(file), NEW);
@@ -241,7 +255,8 @@ protected:
         }
         after = entries(folder);
         if (disk) after.insert("filler");
-        if (c.fault == Fault::KILLED)
+        // The settings' own folder keeps a dead save's temporary, hidden.
+        if (c.fault == Fault::KILLED && t == Target::SETTINGS)
             for (auto it = after.begin(); it != after.end();)
                 it = before.count(*it) == 0 && (*it)[0] == '.' ? after.erase(it) : std::next(it);
         EXPECT_EQ(after, before);

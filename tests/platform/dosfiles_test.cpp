@@ -2,6 +2,8 @@
 #include "platform/dosfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -604,3 +606,51 @@ TEST_F(HomeFolderTest, DriveAFromTheEnvironmentUnlessAFolderIsNamedAndNoDiskInB)
 }
 
 }  // namespace
+
+namespace {
+
+// A process number nobody has: a child that has been waited for.
+pid_t finishedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+}  // namespace
+
+// A save cut short leaves its temporary: found only once its writer is gone
+// (a live writer holds its lock, or still runs), and kept under a new name
+// that never replaces a file.
+TEST_F(DosFilesTest, TemporariesLeftByASaveCutShortAreFoundOnlyWhenTheirWriterIsGone) {
+    writeHostFile(root / "letter.txt", "old");
+    const std::string dead = ".qln~" + std::to_string(finishedProcess()) + "~letter.txt~Ab12Cd";
+    writeHostFile(root / dead, "newest text");
+    fs::permissions(root / dead, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    writeHostFile(root / ".qln~1~letter.txt~Zz99Zz", "a running process's");  // unlocked, but its writer runs
+    writeHostFile(root / ".qln~x~letter.txt~Ab12Cd", "not ours");             // not our pattern
+    writeHostFile(root / ".letter.txt.Ab12Cd", "not ours either");
+    // Our own save in progress: its temporary is locked.
+    uint16_t writing = 0;
+    ASSERT_EQ(createFile("OTHER.TXT", writing), DOS_OK);
+    uint16_t written = 0;
+    ASSERT_EQ(writeFile(writing, "x", 1, written), DOS_OK);
+
+    const std::vector<LeftTemporary> left = leftTemporaries();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].path, (root / dead).string());
+    EXPECT_EQ(left[0].targetDosName, "LETTER.TXT");
+    // Never over a file that is there.
+    writeHostFile(root / "letter.sav", "an older rescue");
+    EXPECT_EQ(keepLeftTemporary(left[0], "LETTER.SAV"), DOS_FILE_EXISTS);
+    EXPECT_EQ(readHostFile(root / "letter.sav"), "an older rescue");
+    ASSERT_EQ(keepLeftTemporary(left[0], "LETTER1.SAV"), DOS_OK);
+    EXPECT_EQ(readHostFile(root / "letter1.sav"), "newest text");
+    EXPECT_EQ(fs::status(root / "letter1.sav").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(root / dead));
+    EXPECT_TRUE(leftTemporaries().empty());
+    ASSERT_EQ(closeFile(writing), DOS_OK);
+    EXPECT_EQ(readHostFile(root / "other.txt"), "x");
+    EXPECT_EQ(readHostFile(root / "letter.txt"), "old");
+}
