@@ -485,7 +485,26 @@ DisplayText formatForDisplay(CalcNumber x, DisplayMode mode, uint16_t decimals) 
         mantissa /= 10;
         --places;
     }
+    // Digits beyond the decimals to show are rounded away, half to even as
+    // everywhere else: 1.4 - 1.3 comes out as .09999999, which is .1 to one
+    // decimal (cut off, it would show as 0), and .2 - .20 leaves a speck far
+    // below the last decimal, which is 0 (not a number too small to show).
+    constexpr int ROUNDS_TO_NOTHING = MANTISSA_DIGITS + 1;  // the unit is over twice the mantissa
+    if (decimals < places && places - decimals >= ROUNDS_TO_NOTHING) return zeroDisplay();
     if (places < 0 || places > FIXED_DECIMALS_MAX) return exponentDisplay(value);
+    if (decimals < places) {
+        int64_t unit = 1;
+        for (int i = decimals; i < places; ++i) unit *= 10;
+        int64_t kept = mantissa / unit;
+        const int64_t rest = mantissa % unit;
+        if (2 * rest > unit || (2 * rest == unit && kept % 2 != 0)) ++kept;
+        int64_t rounded = kept * unit;
+        if (rounded >= TEN_MILLION_VALUE) {  // .9999999 to one decimal: 1.0
+            rounded /= 10;
+            --places;
+        }
+        mantissa = int32_t(rounded);
+    }
 
     // The digits with the point moved `places` to the left of the mantissa's end.
     char digits[DIGIT_TEXT_SIZE];
@@ -506,10 +525,6 @@ DisplayText formatForDisplay(CalcNumber x, DisplayMode mode, uint16_t decimals) 
     int first = 0;
     while (first < DIGIT_TEXT_SIZE && digits[first] == '0') ++first;
     int end = DIGIT_TEXT_SIZE;
-    int kept = 0;
-    for (int i = pointAt + 1; i < end; ++i, ++kept) {
-        if (kept >= decimals) digits[i] = '0';
-    }
     switch (mode) {
     case DISPLAY_GENERAL:
         while (end > pointAt + 1 && digits[end - 1] == '0') --end;

@@ -640,4 +640,225 @@ TEST(CalcArithmetic, DisplayTextInTheThreeModes) {
     }
 }
 
+// ---- what the display shows after typed numbers, against exact decimals ----
+
+using Wide = __int128;
+
+Wide tenTo(int n) {
+    Wide p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return p;
+}
+
+// value / 10^places as the general mode shows it: no zero before the point,
+// no trailing zeros after it, "0" for nothing.
+std::string decimalText(Wide value, int places) {
+    if (value == 0) return "0";
+    const bool negative = value < 0;
+    if (negative) value = -value;
+    const Wide unit = tenTo(places);
+    std::string whole, fraction;
+    for (Wide w = value / unit; w != 0; w /= 10) whole.insert(whole.begin(), char('0' + int(w % 10)));
+    Wide f = value % unit;
+    for (int i = 0; i < places; ++i, f /= 10) fraction.insert(fraction.begin(), char('0' + int(f % 10)));
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    return (negative ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+}
+
+int digitCount(Wide v) {
+    if (v < 0) v = -v;
+    int n = 0;
+    for (; v != 0; v /= 10) ++n;
+    return n;
+}
+
+int significantDigits(Wide v) {
+    if (v == 0) return 0;
+    if (v < 0) v = -v;
+    while (v % 10 == 0) v /= 10;
+    return digitCount(v);
+}
+
+// A shown text read back in units of 10^-places.
+Wide unitsOf(const std::string& text, int places) {
+    Wide v = 0;
+    int after = -1;
+    for (char c : text) {
+        if (c == '.') {
+            after = 0;
+        } else if (c >= '0' && c <= '9') {
+            v = v * 10 + (c - '0');
+            if (after >= 0) ++after;
+        }
+    }
+    for (int i = after < 0 ? 0 : after; i < places; ++i) v *= 10;
+    return text[0] == '-' ? -v : v;
+}
+
+std::string shownText(CalcNumber x, uint16_t decimals) {
+    DisplayText d = formatForDisplay(x, DISPLAY_GENERAL, decimals);
+    if (!d.fixedNotation) return "ERROR";
+    return std::string(d.chars + d.start, d.chars + DISPLAY_WIDTH);
+}
+
+// A number as typed on the keypad: at most 7 digits, some after the point.
+struct Typed {
+    Wide digits;  // the value times 10^places
+    int places;
+    std::string text;
+};
+
+Typed typedNumber(std::mt19937& rng) {
+    const int count = 1 + int(rng() % 7);
+    const int places = int(rng() % unsigned(count + 1));
+    Wide digits = 0;
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const int digit = int(rng() % 10);
+        digits = digits * 10 + digit;
+        if (i == count - places) text.push_back('.');
+        text.push_back(char('0' + digit));
+    }
+    if (rng() % 4 == 0 && digits != 0) {
+        digits = -digits;
+        text = "-" + text;
+    }
+    return Typed{digits, places, text};
+}
+
+// The exact quotient num / den (den > 0) rounded half to even to 7
+// significant digits: the digits and the places they stand for. False when
+// the exact value lies within the number format's own precision (2^-21 of
+// it) of the half-way point between two 7-digit results, where the binary
+// number cannot tell which side it is on.
+bool roundedToSeven(Wide num, Wide den, Wide& digits, int& places) {
+    const bool negative = num < 0;
+    if (negative) num = -num;
+    places = 0;
+    // Scale so that 10^6 <= num / den < 10^7.
+    while (num < den * 1000000) {
+        num *= 10;
+        ++places;
+    }
+    while (num >= den * 10000000) {
+        den *= 10;
+        --places;
+    }
+    // Just above a power of ten the 7 digits below it are a finer grid: the
+    // half-way point under 1000000 lies half a finer unit down.
+    if ((num - den * 1000000) * (Wide(1) << 22) <= num) return false;
+    Wide q = num / den, rest = num % den;
+    const Wide fromHalf = 2 * rest > den ? 2 * rest - den : den - 2 * rest;  // in units of den / 2
+    // value / 2^21 in the same units: q x den x 2 / 2^21.
+    if (fromHalf * (Wide(1) << 22) <= 2 * q * den) return false;
+    if (2 * rest > den || (2 * rest == den && q % 2 != 0)) ++q;
+    if (q == 10000000) {
+        q /= 10;
+        --places;
+    }
+    digits = negative ? -q : q;
+    return true;
+}
+
+// The display after typing a, an operator, b and =: the sum and difference
+// are exact whenever the numbers and the result have at most 7 significant
+// digits (shown to the larger count of typed decimals, rounded, not cut:
+// 1.4 - 1.3 once showed 0); products and quotients are the exact result
+// rounded to the 7 digits shown.
+TEST(CalcDisplay, TypedArithmeticAgreesWithExactDecimals) {
+    struct Fixed {
+        const char* a;
+        char op;
+        const char* b;
+        const char* shown;
+    };
+    const Fixed fixed[] = {
+        {"1.4", '-', "1.3", ".1"},      {"1.9", '-', "1.8", ".1"},      {"1.2", '-', "1.4", "-.2"},
+        {"100.1", '-', "100", ".1"},    {"2.675", '+', "0", "2.675"},   {"0.1", '+', "0.2", ".3"},
+        {"999999.9", '-', ".1", "999999.8"}, {"1", '/', "3", ".3333333"}, {"2", '/', "3", ".6666667"},
+        {"1.1", '*', "1.1", "1.21"},
+    };
+    auto compute = [](CalcNumber x, char op, CalcNumber y) {
+        switch (op) {
+        case '+': return addNumbers(x, y).value;
+        case '-': return subtractNumbers(x, y).value;
+        case '*': return multiplyNumbers(x, y).value;
+        default: return divideNumbers(x, y).value;
+        }
+    };
+    auto typedDecimals = [](const std::string& t) {
+        const size_t point = t.find('.');
+        return uint16_t(point == std::string::npos ? 0 : t.size() - point - 1);
+    };
+    for (const Fixed& f : fixed) {
+        const uint16_t decimals = f.op == '+' || f.op == '-' ? std::max(typedDecimals(f.a), typedDecimals(f.b))
+                                                             : ALL_DECIMALS;
+        EXPECT_EQ(shownText(compute(parseDecimal(f.a).value, f.op, parseDecimal(f.b).value), decimals), f.shown)
+            << f.a << ' ' << f.op << ' ' << f.b;
+    }
+
+    std::mt19937 rng(20270103);
+    int checked[4] = {}, skipped = 0, wide = 0;
+    const char ops[] = {'+', '-', '*', '/'};
+    for (int round = 0; round < 200000; ++round) {
+        const Typed a = typedNumber(rng), b = typedNumber(rng);
+        const int which = int(rng() % 4);
+        const char op = ops[which];
+        const CalcNumber x = parseDecimal(a.text).value, y = parseDecimal(b.text).value;
+        std::string expected;
+        uint16_t decimals = ALL_DECIMALS;
+        if (op == '+' || op == '-') {
+            const int places = std::max(a.places, b.places);
+            const Wide left = a.digits * tenTo(places - a.places), right = b.digits * tenTo(places - b.places);
+            const Wide exact = op == '+' ? left + right : left - right;
+            // More than 7 digits, or a whole part of 8 (ERROR by design).
+            if (significantDigits(exact) > 7 || (exact < 0 ? -exact : exact) >= tenTo(7 + places)) continue;
+            decimals = uint16_t(places);
+            expected = decimalText(exact, places);
+            auto magnitude = [](Wide v) { return v < 0 ? -v : v; };
+            const Wide largest = std::max({magnitude(left), magnitude(right), magnitude(exact)});
+            // Beyond 2^21 units of the last decimal the binary number itself
+            // may be off by more than half a unit (each typed number and the
+            // sum to within half of its last bit, 2^-24 of it): the shown
+            // value within those errors and one unit of the last digit
+            // shown (of the seventh, when there are more).
+            if (largest >= (Wide(1) << 21)) {
+                const std::string got = shownText(compute(x, op, y), decimals);
+                const Wide shownUnits = unitsOf(got, places);
+                const Wide binaryError = (magnitude(left) + magnitude(right) + magnitude(exact)) / (Wide(1) << 24) + 1;
+                const Wide unit = tenTo(std::max(0, digitCount(largest) - 7)) + binaryError;
+                ASSERT_LE(magnitude(shownUnits - exact), unit) << a.text << ' ' << op << ' ' << b.text << ": " << got;
+                if (got != expected) ++wide;
+                continue;
+            }
+        } else {
+            if (a.digits == 0 || b.digits == 0) continue;  // the calculator's own zero rules
+            Wide num = a.digits, den = 1;
+            int shift = a.places;  // the exact result is num / den / 10^shift
+            if (op == '*') {
+                num *= b.digits;
+                shift += b.places;
+            } else {
+                num *= tenTo(b.places);
+                den = b.digits < 0 ? -b.digits : b.digits;
+                if (b.digits < 0) num = -num;
+            }
+            Wide digits = 0;
+            int places = 0;
+            if (!roundedToSeven(num, den, digits, places)) {
+                ++skipped;
+                continue;
+            }
+            places += shift;
+            if (places < 0 || places > 13) continue;  // no fixed notation: ERROR either way
+            expected = decimalText(digits, places);
+        }
+        ++checked[which];
+        ASSERT_EQ(shownText(compute(x, op, y), decimals), expected) << a.text << ' ' << op << ' ' << b.text;
+    }
+    std::printf("checked + %d, - %d, * %d, / %d exactly; %d near a rounding boundary left out; %d sums beyond "
+                "2^21 units off within the binary precision\n",
+                checked[0], checked[1], checked[2], checked[3], skipped, wide);
+}
+
 }  // namespace
