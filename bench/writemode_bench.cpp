@@ -181,6 +181,10 @@ struct Figures {
     double bytesPerPage = 0, msPerPage = 0;
 };
 
+// Characters typed at the end of a one-row paragraph in mid-screen, enough
+// for it to grow to four rows: every new row moves the rows below it down.
+constexpr int GROWING_CHARACTERS = 240;
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -194,7 +198,24 @@ struct Editor {
     std::vector<std::string> toTyping;
     // Keys from typing to paging (vim leaves insert mode).
     std::vector<std::string> toPaging;
+    // Keys from the first screen to the end of a short paragraph in
+    // mid-screen, ready to type.
+    std::vector<std::string> toGrowing;
 };
+
+// The bytes a typed character costs while its paragraph grows row by row.
+double bytesWhileGrowing(const Editor& editor, const std::string& home, const std::string& folder) {
+    Session s;
+    if (!s.start(editor.command, home, folder)) return 0;
+    s.drain(500);
+    for (const std::string& k : editor.toGrowing) s.send(k, 80);
+    s.take();
+    static const char WORDS[] = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do ";
+    for (int i = 0; i < GROWING_CHARACTERS; ++i) s.send(std::string(1, WORDS[i % (sizeof WORDS - 1)]));
+    const double perChar = static_cast<double>(s.take()) / GROWING_CHARACTERS;
+    s.stop();
+    return perChar;
+}
 
 Figures measure(const Editor& editor, const std::string& home, const std::string& folder) {
     Figures f;
@@ -331,22 +352,29 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2; ++i) toMiddle.push_back("\x1b[6~");
     for (int i = 0; i < 4; ++i) toMiddle.push_back("\x1b[B");
     for (int i = 0; i < 6; ++i) toMiddle.push_back("\x1b[1;5C");
+    // To the end of the eleventh line, a short paragraph of its own in the
+    // licence as it stands.
+    std::vector<std::string> toShortParagraph(10, "\x1b[B");
+    toShortParagraph.push_back("\x1b[F");
     auto editorsFor = [&](const std::string& file) {
         std::vector<Editor> editors;
-        Editor q{"quillon", {qln, file}, {"\x1b[1;5H"}, {}};
+        Editor q{"quillon", {qln, file}, {"\x1b[1;5H"}, {}, {"\x1b[1;5H"}};
         q.toTyping.insert(q.toTyping.end(), toMiddle.begin(), toMiddle.end());
+        q.toGrowing.insert(q.toGrowing.end(), toShortParagraph.begin(), toShortParagraph.end());
         editors.push_back(q);
         if (access("/usr/bin/vim", X_OK) == 0) {
-            Editor v{"vim -u NONE", {"/usr/bin/vim", "-u", "NONE", "-N", file}, {}, {"\x1b"}};
+            Editor v{"vim -u NONE", {"/usr/bin/vim", "-u", "NONE", "-N", file}, {}, {"\x1b"}, {}};
             v.toTyping.insert(v.toTyping.end(), toMiddle.begin(), toMiddle.end());
             v.toTyping.push_back("i");
+            v.toGrowing.assign(toShortParagraph.begin(), toShortParagraph.end() - 1);
+            v.toGrowing.push_back("A");  // append at the end of the line
             editors.push_back(v);
         }
         if (access("/usr/bin/nano", X_OK) == 0) {
             // -S wraps long lines at the screen's edge as Write mode does;
             // plain nano shows one row of each paragraph.
             for (const bool wrap : {true, false}) {
-                Editor n{wrap ? "nano -I -S" : "nano -I", {"/usr/bin/nano", "-I", file}, {}, {}};
+                Editor n{wrap ? "nano -I -S" : "nano -I", {"/usr/bin/nano", "-I", file}, {}, {}, toShortParagraph};
                 if (wrap) n.command.insert(n.command.begin() + 2, "-S");
                 n.toTyping.insert(n.toTyping.end(), toMiddle.begin(), toMiddle.end());
                 editors.push_back(n);
@@ -375,6 +403,13 @@ int main(int argc, char** argv) {
     }
     std::printf("  (ms: median time from the keystroke to the last byte of its screen update; %d typed\n"
                 "  characters in mid-paragraph, %d PgDn from the top of the text)\n", TYPED_CHARACTERS, PAGE_DOWNS);
+
+    std::printf("\nbytes per character typed at the end of a one-row paragraph in mid-screen (the licence as it\n"
+                "stands, its eleventh line), %d characters, so that it grows to four rows:\n",
+                GROWING_CHARACTERS);
+    for (const Editor& e : editorsFor("plain.txt")) {
+        std::printf("  %-12s %8.1f\n", e.name, bytesWhileGrowing(e, home, folder));
+    }
 
     std::printf("\ninstructions (callgrind) inside the routine that handles each key:\n");
     if (std::system("valgrind --version > /dev/null 2>&1") != 0) {
