@@ -450,18 +450,29 @@ Next paragraphCodeKey(KeyCode k) {
     return typeAndShow(code);
 }
 
-Next tabKey(KeyCode) {
+// The spaces from the cursor to the next tab stop (a decimal stop starts
+// the alignment of what follows); false when no stop follows.
+bool spacesToNextStop(unsigned& count) {
     const uint8_t from = layout.cursorCol;
     const uint8_t last = lastColumn();
     for (unsigned c = from + 1u; c < last && c < TAB_RULER_SIZE; ++c) {
         const char stop = settings.tabRuler[c];
         if (stop == TAB_NONE) continue;
         if (stop == TAB_DECIMAL) writeMode.decimalTab = true;
-        // Typed one by one as spaces, so they wrap like any others.
-        for (unsigned i = from; i < c; ++i) ungetKey(' ');
+        count = c - from;
+        return true;
+    }
+    return false;
+}
+
+Next tabKey(KeyCode) {
+    unsigned count = 0;
+    if (!spacesToNextStop(count)) {
+        beep();
         return Next::TYPING;
     }
-    beep();
+    // Typed one by one as spaces, so they wrap like any others.
+    for (unsigned i = 0; i < count; ++i) ungetKey(' ');
     return Next::TYPING;
 }
 
@@ -665,6 +676,40 @@ Next wordFunctionKey(KeyCode k) {
 
 Next cursorKey(KeyCode k) { return cursorKeyWhileTyping(cursorKeyIndex(k).index); }
 
+Next dispatchTypingKey(KeyCode k);
+
+// A paste is its text typed as the keys would type it, and only as text:
+// line ends are Enter, tabs Tab (its spaces typed at once), every other byte
+// a character; nothing in it is a command. It stops where memory fills,
+// keeping what fitted; a Tab with no stop to go to beeps, and the rest still
+// comes.
+Next pasteKey(KeyCode) {
+    const std::string text = takePastedText();
+    for (const char c : text) {
+        KeyCode k = static_cast<uint8_t>(c);
+        if (!isPrintable(k) && !isAcceptedHighCharacter(k) && k != KEY_ENTER && k != KEY_TAB) continue;
+        unsigned count = 1;
+        if (k == KEY_TAB) {
+            if (keepCursorVisible(CURSOR_HOME_ROW)) redrawWindow();
+            decimalTabStep(k);
+            if (!spacesToNextStop(count)) {
+                beep();
+                continue;
+            }
+            k = ' ';
+        }
+        for (unsigned i = 0; i < count; ++i) {
+            if (keepCursorVisible(CURSOR_HOME_ROW)) redrawWindow();
+            decimalTabStep(k);
+            const uint16_t before = doc.cursor;
+            const Next next = dispatchTypingKey(k);
+            // Typing leaves the cursor where it was only when memory is full.
+            if (next != Next::TYPING || doc.cursor == before) return next;
+        }
+    }
+    return Next::TYPING;
+}
+
 // ---- the key table of the Typing state: the first row that matches decides ----
 
 struct KeyRule {
@@ -695,6 +740,7 @@ bool anyKey(KeyCode, bool) { return true; }
 constexpr KeyRule TYPING_KEYS[] = {
     {is<KEY_ESC>, leaveKey},
     {is<KEY_NONE>, beepKey},
+    {is<KEY_PASTE>, pasteKey},
     {is<KEY_BACKSPACE>, backspaceKey},
     {is<KEY_DEL>, delKey},
     {is<KEY_ALT_F>, printerCodesKey},
@@ -737,7 +783,7 @@ Next dispatchTypingKey(KeyCode k) {
 Next typing() {
     for (;;) {
         if (keepCursorVisible(CURSOR_HOME_ROW)) redrawWindow();
-        const KeyCode k = waitKeyAtCursor();
+        const KeyCode k = waitKeyOrPasteAtCursor();
         decimalTabStep(k);
         const Next next = dispatchTypingKey(k);
         if (next != Next::TYPING) return next;
@@ -747,7 +793,7 @@ Next typing() {
 Next browsing() {
     for (;;) {
         writeMode.decimalTab = false;
-        const KeyCode k = waitKeyAtCursor();
+        const KeyCode k = waitKeyOrPasteAtCursor();
         if (k == KEY_ESC) return Next::LEAVE;
         if (k == KEY_NONE) {
             beep();

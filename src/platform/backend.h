@@ -1,6 +1,8 @@
 // The interface both backends implement. host.cpp forwards the host::
 // services to the one that is active.
 #pragma once
+#include <string>
+
 #include "platform/host.h"
 
 namespace host {
@@ -16,10 +18,10 @@ public:
     virtual bool keyAvailable() = 0;
     virtual KeyStroke readKeyStroke() = 0;
     virtual uint8_t keyboardFlags() = 0;
-    // Throws away what the user typed ahead. The default reads it all.
-    virtual void flushKeyboardBuffer() {
-        while (keyAvailable()) (void)readKeyStroke();
-    }
+    // Throws away what the user typed ahead; a paste waiting among the keys
+    // stays, since it is text the user means to insert.
+    virtual void flushKeyboardBuffer() = 0;
+    virtual bool takePastedText(std::string& text) = 0;
     virtual void waitForInput() = 0;
 
     virtual uint32_t biosTicks() = 0;

@@ -1,5 +1,7 @@
 #include "platform/headless.h"
 
+#include "platform/terminal_keys.h"
+
 namespace host {
 
 namespace {
@@ -14,6 +16,8 @@ void HeadlessBackend::pushKeys(const std::vector<KeyStroke>& keys) {
     for (const KeyStroke& k : keys) pushKey(k);
 }
 
+void HeadlessBackend::pushPaste(const std::string& bytes) { keys_.push_back(Item{PASTE_KEYSTROKE, false, pastedText(bytes)}); }
+
 KeyStroke HeadlessBackend::readKeyStroke() {
     // Reading past a checkpoint means the program read a key without
     // waiting for it; the checkpoint still counts, taken here.
@@ -22,7 +26,9 @@ KeyStroke HeadlessBackend::readKeyStroke() {
         keys_.pop_front();
     }
     if (keys_.empty()) throw KeysExhausted{};
-    KeyStroke k = keys_.front().key;
+    const KeyStroke k = keys_.front().key;
+    takenPaste_ = std::move(keys_.front().paste);
+    pasteTaken_ = isPasteKeyStroke(k);
     keys_.pop_front();
     idleWaits_ = 0;
     return k;
@@ -45,7 +51,20 @@ void HeadlessBackend::waitForInput() {
 
 void HeadlessBackend::flushKeyboardBuffer() {
     if (!flushDiscards_) return;
-    while (!keys_.empty() && !keys_.front().checkpoint) keys_.pop_front();
+    std::deque<Item> kept;
+    while (!keys_.empty() && !keys_.front().checkpoint) {
+        if (isPasteKeyStroke(keys_.front().key)) kept.push_back(std::move(keys_.front()));
+        keys_.pop_front();
+    }
+    keys_.insert(keys_.begin(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+}
+
+bool HeadlessBackend::takePastedText(std::string& text) {
+    if (!pasteTaken_) return false;
+    text = std::move(takenPaste_);
+    takenPaste_.clear();
+    pasteTaken_ = false;
+    return true;
 }
 
 ScreenSnapshot HeadlessBackend::snapshot() const {

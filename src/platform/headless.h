@@ -35,10 +35,13 @@ public:
 
     // ---- what a test sets up ----
     void pushKeys(const std::vector<KeyStroke>& keys);
-    void pushKey(KeyStroke key) { keys_.push_back(Item{key, false}); }
+    void pushKey(KeyStroke key) { keys_.push_back(Item{key, false, {}}); }
+    // A paste of these bytes, as the terminal would send it between the
+    // bracketed paste marks (UTF-8, line ends, tabs, escapes and all).
+    void pushPaste(const std::string& bytes);
     // The screen is taken when the program next waits for a key with every
     // key before the checkpoint read.
-    void pushCheckpoint() { keys_.push_back(Item{KeyStroke{0, 0}, true}); }
+    void pushCheckpoint() { keys_.push_back(Item{KeyStroke{0, 0}, true, {}}); }
     const std::vector<ScreenSnapshot>& snapshots() const { return snapshots_; }
     void setVideoMode(uint8_t mode) { adapterMode_ = mode; }
     void setKeyboardFlags(uint8_t flags) { flags_ = flags; }
@@ -62,8 +65,9 @@ public:
     // A key script types each key when the program is ready for it, so by
     // default there is nothing typed ahead to throw away. With
     // setFlushDiscards(true) a flush takes the keys up to the next
-    // checkpoint, as a user's typed-ahead keys would be lost.
+    // checkpoint, as a user's typed-ahead keys would be lost; pastes stay.
     void flushKeyboardBuffer() override;
+    bool takePastedText(std::string& text) override;
     void setFlushDiscards(bool discards) { flushDiscards_ = discards; }
     void waitForInput() override;
     // Every look at the clock moves it on a tick, so busy-waits end.
@@ -77,6 +81,7 @@ private:
     struct Item {
         KeyStroke key;
         bool checkpoint;
+        std::string paste;  // the text of a PASTE_KEYSTROKE
     };
     void takeSnapshot();
     std::deque<Item> keys_;
@@ -89,6 +94,8 @@ private:
     unsigned idleWaits_ = 0;
     int endStatus_ = -1;
     bool flushDiscards_ = false;
+    std::string takenPaste_;
+    bool pasteTaken_ = false;
 };
 
 }  // namespace host

@@ -83,6 +83,7 @@ bool keyAvailable() { return backend().keyAvailable(); }
 KeyStroke readKeyStroke() { return backend().readKeyStroke(); }
 uint8_t keyboardFlags() { return backend().keyboardFlags(); }
 void flushKeyboardBuffer() { backend().flushKeyboardBuffer(); }
+bool takePastedText(std::string& text) { return backend().takePastedText(text); }
 void waitForInput() { backend().waitForInput(); }
 
 uint32_t biosTicks() { return backend().biosTicks(); }

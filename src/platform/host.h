@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -31,6 +32,14 @@ struct DosDateTime {
     uint8_t hour, minute, second, hundredths;
 };
 
+// A paste (the terminal's bracketed paste) is text, not keys: it arrives as
+// this one keystroke, in its place among the keys, and its text is taken
+// with takePastedText right after the keystroke is read.
+constexpr KeyStroke PASTE_KEYSTROKE{0, 0xFF};  // no BIOS scan code is FFh
+constexpr bool isPasteKeyStroke(KeyStroke k) {
+    return k.character == PASTE_KEYSTROKE.character && k.scan == PASTE_KEYSTROKE.scan;
+}
+
 constexpr uint8_t VIDEO_MODE_MONO = 7;
 constexpr uint8_t VIDEO_MODE_COLOUR = 3;
 constexpr uint16_t CURSOR_HIDDEN_BIT = 0x2000;
@@ -52,7 +61,12 @@ void noteScreenOutput();                    // bulk output: refresh now and then
 bool keyAvailable();                        // interrupt 16h function 01h
 KeyStroke readKeyStroke();                  // interrupt 16h function 00h (waits)
 uint8_t keyboardFlags();                    // 0040h:0017h: bit 6 Caps, bit 5 Num
-void flushKeyboardBuffer();                 // discard keystrokes typed ahead
+void flushKeyboardBuffer();                 // discard keystrokes typed ahead (pastes stay)
+// The text of the paste whose keystroke was read last: what Write mode types
+// (code page bytes, CR at each line end, TAB for each tab), nothing in it a
+// command. False when the last keystroke read was no paste; reading the next
+// keystroke drops a text not taken.
+bool takePastedText(std::string& text);
 void waitForInput();                        // idle a little while no key waits
 
 // ---- clock and speaker ----

@@ -56,6 +56,12 @@ const char* cursorStyleCap = nullptr;  // terminfo Ss: set cursor style
 const char* cursorResetCap = nullptr;  // terminfo Se: back to the user's style
 uint64_t startMs = 0;
 
+// Bracketed paste: the terminal marks a paste's start and end, so that it
+// is read as text and never as keys. Terminals that do not know the mode
+// ignore both.
+constexpr const char* BRACKETED_PASTE_ON = "\x1b[?2004h";
+constexpr const char* BRACKETED_PASTE_OFF = "\x1b[?2004l";
+
 // xterm sends Alt+letter as a character with the eighth bit set unless told
 // to send Esc first (its mode 1036); the user's own setting is saved with
 // the mode and put back on the way out.
@@ -180,11 +186,13 @@ void resetCursorStyle() {
 // The terminal modes we change beyond what the screen library does.
 void takeKeyboardModes() {
     if (setMetaSendsEscape) writeString(META_ESCAPE_ON);
+    writeString(BRACKETED_PASTE_ON);
 }
 
 void giveBackKeyboardModes() {
     resetCursorStyle();
     if (setMetaSendsEscape) writeString(META_ESCAPE_RESTORE);
+    writeString(BRACKETED_PASTE_OFF);
 }
 
 // Back to the terminal the user had. Safe to call more than once.
@@ -650,22 +658,24 @@ void TerminalBackend::noteScreenOutput() {
     if (monotonicMs() - lastRefreshMs_ >= SCREEN_REFRESH_MS) refreshScreen();
 }
 
-void TerminalBackend::readInput(int timeoutMs) {
-    if (terminalLost_) return;
+// True when bytes came.
+bool TerminalBackend::readInput(int timeoutMs) {
+    if (terminalLost_) return false;
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return;  // nothing, or a signal came
-    if ((p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return;
-    uint8_t buffer[256];
+    if (poll(&p, 1, timeoutMs) <= 0) return false;  // nothing, or a signal came
+    if ((p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
+    uint8_t buffer[4096];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
         decoder_.feed(buffer, static_cast<size_t>(n), monotonicMs());
-        return;
+        return true;
     }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     // End of file or EIO: the terminal is gone. Never read it again; the
     // next wait for input rescues the text and ends.
     terminalLost_ = true;
     noteTerminalLost();
+    return false;
 }
 
 bool TerminalBackend::keyAvailable() {
@@ -686,6 +696,13 @@ void TerminalBackend::waitForInput() {
     if (escDue >= 0 && escDue < timeout) timeout = escDue;
     readInput(timeout);
     decoder_.tick(monotonicMs());
+}
+
+void TerminalBackend::flushKeyboardBuffer() {
+    while (readInput(0)) {
+    }
+    decoder_.tick(monotonicMs());
+    decoder_.dropTypedKeys();
 }
 
 KeyStroke TerminalBackend::readKeyStroke() {
@@ -845,6 +862,7 @@ Backend* createTerminalBackend(std::string& error) {
     else if (cursorStyleCap)
         appendEmergency(tiparm(cursorStyleCap, 0));
     if (setMetaSendsEscape) appendEmergency(META_ESCAPE_RESTORE);
+    appendEmergency(BRACKETED_PASTE_OFF);
     appendEmergency(stringCap("rmcup"));
 
     setTerminalRestorer(restoreNormal, restoreEmergency);

@@ -82,6 +82,8 @@ public:
     bool keyAvailable() override;
     KeyStroke readKeyStroke() override;
     uint8_t keyboardFlags() override;
+    void flushKeyboardBuffer() override;
+    bool takePastedText(std::string& text) override { return decoder_.takePastedText(text); }
     void waitForInput() override;
 
     uint32_t biosTicks() override;
@@ -105,7 +107,7 @@ private:
         bool valid;
     };
     void handleEvents();
-    void readInput(int timeoutMs);
+    bool readInput(int timeoutMs);
     void showCursor();
     bool rowShown(int wantedRow, int shownRow, const VideoState& v) const;
     void scrollMovedRows(const VideoState& v);

@@ -1,6 +1,9 @@
 #include "platform/terminal_keys.h"
 
-#include "platform/cp437.h"
+#include <algorithm>
+
+#include "interchange/transliterate.h"
+#include "interchange/unicode.h"
 #include "platform/pckeys.h"
 
 namespace host {
@@ -24,6 +27,11 @@ constexpr KeyStroke CTRL_2_KEY{0x00, 0x03};  // Ctrl+2 (Ctrl+@): NUL; terminals 
 constexpr uint8_t ALT_MINUS = 0x82;
 constexpr uint8_t ALT_EQUALS = 0x83;
 
+// Bracketed paste: the terminal sends the text between these two.
+constexpr unsigned PASTE_START_NUMBER = 200;  // CSI 200~
+constexpr char PASTE_END[] = "\x1B[201~";
+constexpr size_t PASTE_END_LENGTH = sizeof PASTE_END - 1;
+
 // Keys that are not characters, before their modifiers are applied.
 enum class Special : uint8_t { NONE, UP, DOWN, RIGHT, LEFT, HOME, END, INS, DEL, PGUP, PGDN, BACKTAB, FKEY };
 
@@ -37,6 +45,8 @@ struct Step {
     uint8_t fkey = 0;                 // 0-based function key number
     uint8_t mods = 0;
     bool overflow = false;  // a sequence too long to be a key: skip its rest
+    bool pasteStart = false;
+    std::string typed;      // a character typed as the bytes Write mode types for it
 };
 
 Step needMore() {
@@ -96,6 +106,15 @@ bool pcKey(Special special, uint8_t fkey, uint8_t mods, KeyStroke& out) {
     if (code == 0) return false;
     out = extendedKey(code);
     return true;
+}
+
+// A typed character beyond ASCII: as itself where Write mode can type it,
+// else as its transliteration; never as nothing.
+Step typedCharacter(size_t consumed, char32_t cp) {
+    Step s;
+    s.consumed = consumed;
+    (void)interchange::appendTypeable(cp, s.typed);
+    return s;
 }
 
 Step specialStep(size_t consumed, Special special, uint8_t mods, uint8_t fkey = 0) {
@@ -184,10 +203,7 @@ Step codedKey(size_t consumed, unsigned code, uint8_t mods) {
         if (shift && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
         return keyStep(consumed, characterKey(c));
     }
-    if (code >= 0x80 && code <= 0x10FFFF && !alt && !ctrl) {
-        const int cp437 = unicodeToCp437(static_cast<char32_t>(code));
-        if (cp437 >= 0x80) return keyStep(consumed, KeyStroke{static_cast<uint8_t>(cp437), 0});
-    }
+    if (code >= 0x80 && code <= 0x10FFFF && !alt && !ctrl) return typedCharacter(consumed, static_cast<char32_t>(code));
     return noKey(consumed);
 }
 
@@ -328,6 +344,11 @@ Step parseCsi(const std::string& b, size_t start, const KeyDecoderOptions& optio
             const uint8_t mods = p.count >= 2 ? xtermModifiers(p.value[1]) : 0;
             if (c == '~' || c == '^' || c == '@') {
                 if (!p.given[0]) return noKey(consumed);
+                if (c == '~' && p.count == 1 && p.value[0] == PASTE_START_NUMBER) {
+                    Step s = noKey(consumed);
+                    s.pasteStart = true;
+                    return s;
+                }
                 if (c == '~' && p.value[0] == 27 && p.count == 3) return codedKey(consumed, p.value[2], mods);
                 if (p.count > 2) return noKey(consumed);
                 const uint8_t suffix = c == '^' ? MOD_CTRL : c == '@' ? (MOD_CTRL | MOD_SHIFT) : 0;
@@ -405,8 +426,7 @@ Utf8Read readUtf8(const std::string& b, size_t at, char32_t& cp, size_t& length)
     return Utf8Read::CHARACTER;
 }
 
-// One UTF-8 character; only code page 437 characters above ASCII give a key
-// (a symbol that would land on a control byte, like the smiley, does not).
+// One UTF-8 character, typed.
 Step parseUtf8(const std::string& b, size_t start, size_t prefix) {
     char32_t cp = 0;
     size_t length = 0;
@@ -415,9 +435,7 @@ Step parseUtf8(const std::string& b, size_t start, size_t prefix) {
     const size_t consumed = prefix + length;
     if (read == Utf8Read::MALFORMED) return noKey(consumed);
     if (prefix > 0) return noKey(consumed);  // Alt with an accented letter: no PC code
-    const int cp437 = unicodeToCp437(cp);
-    if (cp437 < 0x80) return noKey(consumed);
-    return keyStep(consumed, KeyStroke{static_cast<uint8_t>(cp437), 0});
+    return typedCharacter(consumed, cp);
 }
 
 // A byte with the eighth bit set, as Meta sets it: Alt and the key.
@@ -481,7 +499,68 @@ Step parseFront(const std::string& b, const KeyDecoderOptions& options) {
     return metaByte(first);
 }
 
+
+// How many bytes at b[at], an Esc, a paste leaves out: the whole of a CSI
+// or SS3 sequence, or the Esc and the one printable character after it, as
+// Alt sends it; an Esc before a space, a line end or nothing, alone.
+size_t pastedEscapeLength(const std::string& b, size_t at) {
+    const size_t next = at + 1;
+    if (next >= b.size()) return 1;
+    const uint8_t second = static_cast<uint8_t>(b[next]);
+    if (second == '[') {
+        size_t i = next + 1;
+        while (i < b.size() && static_cast<uint8_t>(b[i]) >= 0x20 && static_cast<uint8_t>(b[i]) <= 0x3F) ++i;
+        while (i < b.size() && static_cast<uint8_t>(b[i]) >= 0x20 && static_cast<uint8_t>(b[i]) <= 0x2F) ++i;
+        if (i < b.size() && static_cast<uint8_t>(b[i]) >= 0x40 && static_cast<uint8_t>(b[i]) <= 0x7E) ++i;
+        return i - at;
+    }
+    if (second == 'O') {
+        const size_t i = next + 1;
+        return i < b.size() && static_cast<uint8_t>(b[i]) >= 0x20 && static_cast<uint8_t>(b[i]) < DEL_BYTE ? 3 : 2;
+    }
+    return second > 0x20 && second < DEL_BYTE ? 2 : 1;
+}
+
 }  // namespace
+
+std::string pastedText(const std::string& bytes) {
+    // Stands for a malformed byte: it has no transliteration.
+    constexpr char32_t NOT_A_CHARACTER = 0xFFFD;
+    std::u32string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        const uint8_t b = static_cast<uint8_t>(bytes[i]);
+        if (b == ESC_BYTE) {
+            i += pastedEscapeLength(bytes, i);
+        } else if (b == '\r' || b == '\n') {
+            text.push_back(U'\r');
+            i += b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+        } else if (b < 0x80) {
+            if (b == '\t' || (b >= 0x20 && b != DEL_BYTE)) text.push_back(b);
+            ++i;
+        } else {
+            char32_t cp = 0;
+            size_t length = 0;
+            const Utf8Read read = readUtf8(bytes, i, cp, length);
+            if (read == Utf8Read::CHARACTER) {
+                if (cp >= 0xA0) text.push_back(cp);  // 80h..9Fh are control characters too
+                i += length;
+            } else {
+                text.push_back(NOT_A_CHARACTER);
+                i = read == Utf8Read::NEED_MORE ? bytes.size() : i + length;
+            }
+        }
+    }
+    std::string typed;
+    typed.reserve(text.size());
+    for (const char32_t c : interchange::toNfc(text)) {
+        if (c == U'\r' || c == U'\t')
+            typed.push_back(static_cast<char>(c));
+        else
+            (void)interchange::appendTypeable(c, typed);
+    }
+    return typed;
+}
 
 TerminalKeyDecoder::TerminalKeyDecoder(KeyDecoderOptions options) : options_(options) {}
 
@@ -501,6 +580,10 @@ void TerminalKeyDecoder::feed(const uint8_t* bytes, size_t count, uint64_t nowMs
     tick(nowMs);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t c = bytes[i];
+        if (inPaste_) {
+            pasteByte(c);
+            continue;
+        }
         if (skipping_) {
             // The rest of an overlong sequence, up to and with its final byte.
             if (c >= 0x20 && c <= 0x3F) continue;
@@ -533,13 +616,56 @@ bool TerminalKeyDecoder::takeKey(KeyStroke& key) {
     if (keys_.empty()) return false;
     key = keys_.front();
     keys_.pop_front();
+    pasteTaken_ = false;
+    takenPaste_.clear();
+    if (isPasteKeyStroke(key) && !pastes_.empty()) {
+        takenPaste_ = std::move(pastes_.front());
+        pastes_.pop_front();
+        pasteTaken_ = true;
+    }
     return true;
+}
+
+bool TerminalKeyDecoder::takePastedText(std::string& text) {
+    if (!pasteTaken_) return false;
+    text = std::move(takenPaste_);
+    takenPaste_.clear();
+    pasteTaken_ = false;
+    return true;
+}
+
+void TerminalKeyDecoder::dropTypedKeys() {
+    keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [](KeyStroke k) { return !isPasteKeyStroke(k); }),
+                keys_.end());
 }
 
 void TerminalKeyDecoder::clear() {
     skipping_ = false;
     pending_.clear();
     keys_.clear();
+    inPaste_ = false;
+    pasteBytes_.clear();
+    pasteTail_.clear();
+    pasteSeen_ = 0;
+    pastes_.clear();
+    takenPaste_.clear();
+    pasteTaken_ = false;
+}
+
+void TerminalKeyDecoder::pasteByte(uint8_t c) {
+    ++pasteSeen_;
+    if (pasteBytes_.size() < PASTE_BYTES_MAX + PASTE_END_LENGTH) pasteBytes_.push_back(static_cast<char>(c));
+    pasteTail_.push_back(static_cast<char>(c));
+    if (pasteTail_.size() > PASTE_END_LENGTH) pasteTail_.erase(0, 1);
+    if (pasteTail_ != PASTE_END) return;
+    // Whole: the text is what came before the end, as much as was kept.
+    pasteBytes_.resize(std::min(pasteBytes_.size(), pasteSeen_ - PASTE_END_LENGTH));
+    pastes_.push_back(pastedText(pasteBytes_));
+    keys_.push_back(PASTE_KEYSTROKE);
+    inPaste_ = false;
+    pasteBytes_.clear();
+    pasteTail_.clear();
+    pasteSeen_ = 0;
 }
 
 void TerminalKeyDecoder::drain() {
@@ -565,8 +691,21 @@ void TerminalKeyDecoder::drain() {
         }
         if (s.consumed == 0) s.consumed = 1;  // always make progress
         if (s.hasKey) keys_.push_back(s.key);
+        for (const char t : s.typed) {
+            const uint8_t byte = static_cast<uint8_t>(t);
+            keys_.push_back(byte < 0x80 ? characterKey(byte) : KeyStroke{byte, 0});
+        }
         pending_.erase(0, s.consumed);
         if (s.overflow) skipping_ = true;
+        if (s.pasteStart) {
+            // What follows is the paste's, up to its end, whatever it holds.
+            inPaste_ = true;
+            std::string rest;
+            rest.swap(pending_);
+            size_t used = 0;
+            while (used < rest.size() && inPaste_) pasteByte(static_cast<uint8_t>(rest[used++]));
+            pending_ = rest.substr(used);
+        }
     }
 }
 

@@ -9,6 +9,10 @@
 // terminal's description can be added. Alt arrives as an Esc prefix or, when
 // the locale is not UTF-8, as the eighth bit.
 //
+// A character Write mode cannot type comes out as its transliteration (one
+// keystroke a byte of it), never as nothing. A bracketed paste comes out as
+// one PASTE_KEYSTROKE with its text beside it, nothing in it read as keys.
+//
 // Rules that keep it safe: a key is produced only for a sequence it
 // understands completely; an unknown, malformed or truncated sequence gives
 // no key at all (never a wrong one). An Esc with nothing after it for
@@ -26,6 +30,17 @@ namespace host {
 
 constexpr unsigned ESC_DELAY_MS = 50;     // short enough that Esc stays quick
 constexpr size_t KEY_SEQUENCE_MAX = 32;   // a longer escape sequence is garbage
+// A paste is kept up to this many bytes, far more than a document holds;
+// the rest of a longer one is dropped.
+constexpr size_t PASTE_BYTES_MAX = size_t{1} << 20;
+
+// The text Write mode types for the bytes of a paste: UTF-8 (a malformed
+// byte is a character with no transliteration), composed, each character
+// as Write mode types it or its transliteration; a CR, LF or CR LF is one CR
+// (Enter), a tab stays a tab; an escape sequence (CSI, SS3, or Esc before one
+// printable character, as Alt sends it) and every other control character
+// type nothing.
+std::string pastedText(const std::string& bytes);
 
 struct KeyDecoderOptions {
     // Input is UTF-8: characters of code page 437 arrive as their byte.
@@ -57,6 +72,11 @@ public:
 
     [[nodiscard]] bool hasKey() const { return !keys_.empty(); }
     [[nodiscard]] bool takeKey(KeyStroke& key);
+    // The text of the paste takeKey gave last; false when it gave none.
+    [[nodiscard]] bool takePastedText(std::string& text);
+    // Throws away the keys waiting, but not the pastes among them nor a paste
+    // still arriving.
+    void dropTypedKeys();
     void clear();
 
 private:
@@ -66,12 +86,21 @@ private:
     };
     void drain();
     void settle();
+    void pasteByte(uint8_t c);
     KeyDecoderOptions options_;
     std::vector<Learned> learned_;
     std::string pending_;
     bool skipping_ = false;
     uint64_t lastByteMs_ = 0;
     std::deque<KeyStroke> keys_;
+    // A paste arriving: its bytes (up to PASTE_BYTES_MAX), and how many came.
+    bool inPaste_ = false;
+    std::string pasteBytes_;
+    std::string pasteTail_;  // the last bytes that came, where its end shows
+    size_t pasteSeen_ = 0;
+    std::deque<std::string> pastes_;  // one for each PASTE_KEYSTROKE in keys_, in order
+    std::string takenPaste_;
+    bool pasteTaken_ = false;
 };
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "screen/keyboard.h"
 
+#include <deque>
+
 #include "platform/pckeys.h"
 #include "screen/output.h"
 #include "settings/settings.h"
@@ -67,13 +69,14 @@ constexpr bool cursorKeysMapped() {
 }
 static_assert(cursorKeysMapped());
 
-// The queue brackets can only come from the queue itself.
+// The queue brackets and the paste can only come from the queue itself.
 constexpr bool noBracketsInTable() {
     for (uint8_t k : SCAN_CODE_KEYS)
-        if (k == MACRO_BEGIN || k == MACRO_END || (k != KEY_NONE && k < 0x80)) return false;
+        if (k == MACRO_BEGIN || k == MACRO_END || k == KEY_PASTE || (k != KEY_NONE && k < 0x80)) return false;
     return true;
 }
 static_assert(noBracketsInTable());
+static_assert(!isAcceptedHighCharacter(KEY_PASTE) && SCAN_CODE_KEYS[host::PASTE_KEYSTROKE.scan] == KEY_NONE);
 
 constexpr uint8_t BAR = '|';
 constexpr uint8_t BLANK = ' ';
@@ -81,6 +84,11 @@ constexpr uint8_t CAPS_LOCK_BIT = 0x40;
 constexpr uint8_t NUM_LOCK_BIT = 0x20;
 // How long delayTicks sleeps between looks at the clock.
 constexpr unsigned TICK_POLL_MS = 5;
+
+// The texts of the KEY_PASTEs in the queue, in their order, and the text of
+// the one taken last.
+std::deque<std::string> pastes;
+std::string takenPaste;
 
 uint8_t nextIndex(uint8_t i) { return static_cast<uint8_t>((i + 1) % KEY_QUEUE_SIZE); }
 uint8_t previousIndex(uint8_t i) { return static_cast<uint8_t>((i + KEY_QUEUE_SIZE - 1) % KEY_QUEUE_SIZE); }
@@ -115,7 +123,7 @@ void expandFunctionKey(unsigned index) {
         uint8_t c = text[j];
         if (c == 0 || c == BAR) break;
         // A damaged key file must not be able to unbalance the brackets.
-        if (c == MACRO_BEGIN || c == MACRO_END) continue;
+        if (c == MACRO_BEGIN || c == MACRO_END || c == KEY_PASTE) continue;
         if (c == BLANK && onlyBlanksBeforeBar(text, j)) continue;
         ok = queueKey(c);
     }
@@ -127,6 +135,12 @@ void expandFunctionKey(unsigned index) {
 KeyCode takeKey() {
     KeyCode k = keyQueue.bytes[keyQueue.readIndex];
     keyQueue.readIndex = nextIndex(keyQueue.readIndex);
+    if (k == KEY_PASTE) {
+        if (pastes.empty()) return KEY_NONE;
+        takenPaste = std::move(pastes.front());
+        pastes.pop_front();
+        return k;
+    }
     if (k == MACRO_BEGIN && !inWriteMode) {
         // Function-key texts only type in Write mode; elsewhere the whole
         // text is one refused key.
@@ -140,9 +154,10 @@ KeyCode takeKey() {
     return k;
 }
 
-// Takes queued keys until one that is not a text bracket, moving a waiting
-// keystroke in before each; false when the queue runs dry first.
-bool takeRealKey(KeyCode& key) {
+// Takes queued keys until one that is not a text bracket (nor a paste the
+// reader does not take), moving a waiting keystroke in before each; false
+// when the queue runs dry first.
+bool takeRealKey(KeyCode& key, bool pasteWanted) {
     for (;;) {
         pumpKeyboard();
         if (queueEmpty()) return false;
@@ -151,6 +166,9 @@ bool takeRealKey(KeyCode& key) {
             macroPlaying = true;
         } else if (k == MACRO_END) {
             macroPlaying = false;
+        } else if (k == KEY_PASTE && !pasteWanted) {
+            takenPaste.clear();
+            tone();
         } else {
             key = k;
             return true;
@@ -165,7 +183,7 @@ void idleWhileWaiting() {
     host::waitForInput();
 }
 
-KeyCode waitForKey(bool atTextCursor) {
+KeyCode waitForKey(bool atTextCursor, bool pasteWanted) {
     KeyCode key = KEY_NONE;
     for (;;) {
         if (atTextCursor) gotoTextCursor();
@@ -173,7 +191,7 @@ KeyCode waitForKey(bool atTextCursor) {
             showCursor();
             placeCursor();
         }
-        if (takeRealKey(key)) break;
+        if (takeRealKey(key, pasteWanted)) break;
         idleWhileWaiting();
     }
     lastKey = key;
@@ -197,7 +215,15 @@ KeyCode translateKeyStroke(host::KeyStroke stroke) {
 
 void pumpKeyboard() {
     if (!host::keyAvailable()) return;
-    KeyCode k = translateKeyStroke(host::readKeyStroke());
+    const host::KeyStroke stroke = host::readKeyStroke();
+    if (host::isPasteKeyStroke(stroke)) {
+        std::string text;
+        if (!host::takePastedText(text)) return;
+        pastes.push_back(std::move(text));
+        if (!queueKey(KEY_PASTE)) pastes.pop_back();
+        return;
+    }
+    KeyCode k = translateKeyStroke(stroke);
     if (k >= KEY_F1)
         expandFunctionKey(k - KEY_F1);
     else
@@ -224,6 +250,7 @@ void ungetKey(KeyCode k) {
     if (queueFull()) return;
     keyQueue.readIndex = previousIndex(keyQueue.readIndex);
     keyQueue.bytes[keyQueue.readIndex] = k;
+    if (k == KEY_PASTE) pastes.push_front(std::move(takenPaste));
 }
 
 void flushKeys() {
@@ -231,19 +258,32 @@ void flushKeys() {
     keyQueue.readIndex = 0;
     keyQueue.writeIndex = 0;
     macroPlaying = false;
+    // Pastes are text the user means to insert, not keys typed ahead: they
+    // stay, in their order.
+    size_t kept = 0;
+    while (kept < pastes.size() && queueKey(KEY_PASTE)) ++kept;
+    pastes.resize(kept);
 }
 
 void flushKeysUnlessMacro() {
     if (!macroPlaying) flushKeys();
 }
 
-KeyCode waitKeyAtCursor() { return waitForKey(true); }
+KeyCode waitKeyAtCursor() { return waitForKey(true, false); }
 
-KeyCode waitKey() { return waitForKey(false); }
+KeyCode waitKeyOrPasteAtCursor() { return waitForKey(true, true); }
+
+std::string takePastedText() {
+    std::string text = std::move(takenPaste);
+    takenPaste.clear();
+    return text;
+}
+
+KeyCode waitKey() { return waitForKey(false, false); }
 
 std::optional<KeyCode> pollKey() {
     KeyCode key = KEY_NONE;
-    if (takeRealKey(key)) return key;
+    if (takeRealKey(key, false)) return key;
     return std::nullopt;
 }
 
@@ -251,12 +291,17 @@ host::KeyStroke waitBiosKey() {
     for (;;) {
         showCursor();
         placeCursor();
-        if (host::keyAvailable()) break;
+        if (host::keyAvailable()) {
+            const host::KeyStroke stroke = host::readKeyStroke();
+            if (!host::isPasteKeyStroke(stroke)) {
+                hideCursor();
+                return stroke;
+            }
+            tone();  // a paste is no key: dropped
+            continue;
+        }
         idleWhileWaiting();
     }
-    host::KeyStroke stroke = host::readKeyStroke();
-    hideCursor();
-    return stroke;
 }
 
 bool isPageOrLineKey(KeyCode k) { return k == KEY_PGDN || k == KEY_PGUP || k == KEY_UP || k == KEY_DOWN; }
@@ -287,6 +332,8 @@ LockStates lockStates() {
 
 void resetKeyboard() {
     keyQueue = KeyQueue{};
+    pastes.clear();
+    takenPaste.clear();
     macroPlaying = false;
     lastKey = KEY_NONE;
     suppressCursor = false;

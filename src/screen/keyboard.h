@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/host.h"
 
@@ -34,6 +35,9 @@ constexpr KeyCode KEY_CTRL_LEFT = 0xB6;
 constexpr KeyCode KEY_CTRL_RIGHT = 0xB7;
 constexpr KeyCode KEY_CTRL_END = 0xB8;
 constexpr KeyCode KEY_CTRL_HOME = 0xB9;
+// A paste waits here (its text beside the queue); never typed. Only Write
+// mode's own wait gives it; every other wait drops the paste with one tone.
+constexpr KeyCode KEY_PASTE = 0xA6;
 // Bracket a queued function-key text; never typed.
 constexpr KeyCode MACRO_BEGIN = 0xBB;
 constexpr KeyCode MACRO_END = 0xBC;
@@ -115,6 +119,11 @@ void flushKeys();
 void flushKeysUnlessMacro();
 
 KeyCode waitKeyAtCursor();
+// waitKeyAtCursor for Write mode's typing: a paste comes as KEY_PASTE, and
+// takePastedText gives its text (what Write mode types: printable and
+// accented characters, CR at line ends, TAB).
+KeyCode waitKeyOrPasteAtCursor();
+std::string takePastedText();
 KeyCode waitKey();
 // The next queued key, or nothing; does not wait and does not set lastKey.
 std::optional<KeyCode> pollKey();

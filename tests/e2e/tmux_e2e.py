@@ -8,7 +8,7 @@ tmux does not show (the cursor's style, the modes put back on the way out)
 is read from the program's own bytes on a pseudo-terminal.
 
     tmux_e2e.py GROUP --keyshow PATH --qln PATH      (GROUP: keys, screen,
-                                                      signals, program)
+                                                      signals, program, paste)
 
 Exits 0 when every check passed, 1 on a failure, 77 when tmux is missing.
 """
@@ -247,6 +247,9 @@ KEYPAD_NORMAL, SCREEN_NORMAL = b"\x1b[?1l\x1b>", b"\x1b[?1049l"
 
 
 def check_cursor_style(failures, out, wanted, label):
+    paste_on = out.find(b"\x1b[?2004h")
+    failures.check(paste_on >= 0, "%s: bracketed paste requested" % label)
+    failures.check(out.rfind(b"\x1b[?2004l") > out.rfind(b"\x1b[?2004h"), "%s: bracketed paste reset at the end" % label)
     shown = out.rfind(wanted)
     failures.check(shown >= 0, "%s: cursor style %r sent" % (label, wanted))
     failures.check(out.rfind(CURSOR_RESET) > shown, "%s: the user's cursor style is put back at the end" % label)
@@ -397,7 +400,9 @@ RAW_TABLE = [
     (b"\x08", ["08 0E"]),
     (b"\x1b[99~", []),                      # unknown
     (b"\x1b[1;5A", []),                     # Ctrl+Up: no PC code
-    ("\u20ac".encode(), []),                # not in code page 437
+    ("\u20ac".encode(), ["45 12", "55 16", "52 13"]),   # not in code page 437: typed as EUR
+    ("\u00b0".encode(), ["64 20", "65 12", "67 22"]),   # in it, but Write mode cannot type it: deg
+    (b"\x1b[200~a\x1bq\r\x1b[201~", ["00 FF"]),        # a paste: one keystroke, nothing in it a key
     ("\u00e9".encode(), ["82 00"]),
     ("\u00f1".encode(), ["A4 00"]),
 ]
@@ -433,7 +438,7 @@ def test_keys(args, workdir, failures):
     ks = KeyShow(args, os.path.join(workdir, "c-locale"), env={"LC_ALL": "C", "LANG": "C"})
     if not failures.check(ks.ready, "qln_keyshow did not start in a C locale"):
         return
-    for text, expected in (("\u00e9", ["82 00"]), ("\u20ac", []), ("\u00f1", ["A4 00"])):
+    for text, expected in (("\u00e9", ["82 00"]), ("\u20ac", ["45 12", "55 16", "52 13"]), ("\u00f1", ["A4 00"])):
         expect(lambda: (ks.tmux.literal(text), ks.tmux.keys("z")), expected + ["7A 2C"], "C locale: %r" % text)
     expect(lambda: ks.tmux.keys("M-a"), ["00 1E"], "C locale: Alt+A by Esc prefix")
     expect(lambda: (ks.tmux.raw(b"\xe1"), time.sleep(0.2), ks.tmux.keys("z")), ["00 1E", "7A 2C"],
@@ -749,8 +754,100 @@ def test_readme(args, workdir, failures):
                    "Quillon ended with status 0 after Quit: %r" % tmux.lines()[:3])
 
 
+# ---------------------------------------------------------------- paste
+
+# What Write mode types for the characters of the paste below that it cannot
+# type as themselves.
+PASTE_TRANSLITERATION = {"\u00b0": "deg", "\u2019": "'", "\u2014": "--", "\u20ac": "EUR"}
+
+
+def paste_text():
+    """About 20 KB of text as a user copies it: paragraphs with the
+    characters Write mode cannot type, tabs, blank lines, an Esc byte (alone
+    and starting an Alt sequence and a colour sequence) and, in the middle,
+    the Esc Q Y that would quit if read as keys. Returns the text and the
+    bytes of the document Write mode must make of it."""
+    lines, typed = [], []
+    n = 0
+    while sum(len(l.encode()) + 1 for l in lines) < 20 * 1024:
+        n += 1
+        if n % 7 == 0:
+            lines.append("")
+            typed.append("")
+        elif n % 5 == 0:
+            lines.append("\tIndented %d: it was 21\u00b0C \u2014 don\u2019t pay \u20ac5." % n)
+            typed.append("    Indented %d: it was 21degC -- don't pay EUR5." % n)
+        elif n == 101:
+            lines.append("Esc\x1b alone, \x1b[31mred\x1b[0m, \x1bq\x1by as Alt; line %d." % n)
+            typed.append("Esc alone, red,  as Alt; line %d." % n)
+        else:
+            lines.append("Line %d of the pasted text, plain words and digits." % n)
+            typed.append(lines[-1])
+    lines.append("THE END")
+    typed.append("THE END")
+    return "\n".join(lines), "\r".join(typed).encode("cp437")
+
+
+def save_document(tmux, name):
+    tmux.keys("Escape")
+    time.sleep(0.3)  # not Alt: the menu comes first
+    tmux.literal("fsyn")
+    time.sleep(0.3)
+    tmux.literal(name)
+    tmux.keys("Enter")
+
+
+def paste(tmux, workdir, text):
+    path = os.path.join(workdir, "paste.txt")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    tmux.run("load-buffer", "-b", "p", path)
+    tmux.run("paste-buffer", "-p", "-b", "p", "-t", "t")
+
+
+def test_paste(args, workdir, failures):
+    text, typed = paste_text()
+    docs = os.path.join(workdir, "docs")
+
+    # A 20 KB paste arrives whole, transliterated, and nothing in it is a key.
+    tmux, lines = start_qln(args, workdir)
+    if failures.check(bool(lines), "qln shows the text frame"):
+        paste(tmux, workdir, text)
+        shown = wait_for(lambda: any("THE END" in l for l in tmux.lines()) and tmux.lines(), 60.0)
+        failures.check(bool(shown), "the end of the paste is shown: %r" % tmux.lines()[:5])
+        failures.check(bool(shown) and shown[0].startswith(" WRITE"), "no menu opened: %r" % (shown or [""])[0])
+        save_document(tmux, "whole.doc")
+        saved = os.path.join(docs, "whole.doc")
+        failures.check(bool(wait_for(lambda: os.path.exists(saved) and os.path.getsize(saved) == len(typed), 10.0)),
+                       "the document is saved whole")
+        got = open(saved, "rb").read() if os.path.exists(saved) else b""
+        if not failures.check(got == typed, "the paste typed as text, %d bytes of %d" % (len(got), len(typed))):
+            at = next((i for i in range(min(len(got), len(typed))) if got[i] != typed[i]), min(len(got), len(typed)))
+            print("first difference at %d: got %r, wanted %r" % (at, got[at - 20:at + 40], typed[at - 20:at + 40]))
+    stop_qln(tmux)
+
+    # Larger than the memory left: it stops at the memory-full message with
+    # what fitted, and the rest is not typed after the message is answered.
+    tmux, lines = start_qln(args, workdir, env={"QLN_MEMORY_KB": "128"})
+    if failures.check(bool(lines), "qln starts with 128 KB"):
+        paste(tmux, workdir, text)
+        full = wait_for(lambda: "MEMORY IS FULL" in tmux.lines()[2], 60.0)
+        failures.check(bool(full), "memory full: %r" % tmux.lines()[2])
+        tmux.keys("Enter")
+        time.sleep(0.5)
+        failures.check("MEMORY IS FULL" not in tmux.lines()[2], "the rest of the paste is not typed on")
+        save_document(tmux, "part.doc")
+        saved = os.path.join(docs, "part.doc")
+        wait_for(lambda: os.path.exists(saved) and os.path.getsize(saved) > 0, 10.0)
+        time.sleep(0.3)
+        got = open(saved, "rb").read() if os.path.exists(saved) else b""
+        failures.check(len(got) > 15000 and typed.startswith(got),
+                       "what fitted is kept as pasted: %d bytes, a prefix: %s" % (len(got), typed.startswith(got)))
+    stop_qln(tmux)
+
+
 GROUPS = {"keys": test_keys, "screen": test_screen, "signals": test_signals, "program": test_program,
-          "readme": test_readme}
+          "readme": test_readme, "paste": test_paste}
 
 
 def main():

@@ -58,6 +58,13 @@ std::vector<KeyStroke> decode(const std::string& bytes, host::KeyDecoderOptions 
 }
 
 KeyStroke ext(uint8_t scanCode) { return host::extendedKey(scanCode); }
+
+// The keystrokes of ASCII text typed key by key.
+std::vector<KeyStroke> typed(const std::string& text) {
+    std::vector<KeyStroke> keys;
+    for (const char c : text) keys.push_back(host::characterKey(static_cast<uint8_t>(c)));
+    return keys;
+}
 KeyStroke fkey(uint8_t base, int n) { return host::extendedKey(static_cast<uint8_t>(base + n - 1)); }
 
 struct Case {
@@ -170,11 +177,12 @@ TEST(TerminalKeys, AltKeys) {
 
 TEST(TerminalKeys, Utf8CharactersStayCharactersWithoutUtf8Locale) {
     // In a C locale the terminal still sends UTF-8: é is é, not Alt+C
-    // followed by Alt+0, and a character outside the code page is no key.
+    // followed by Alt+0, and a character Write mode cannot type is its
+    // transliteration.
     host::KeyDecoderOptions meta;
     meta.utf8 = false;
-    checkTable({{"\xC3\xA9", {{0x82, 0}}}, {"\xC3\xB1x", {{0xA4, 0}, {'x', 0x2D}}}, {"\xE2\x82\xAC", {}},
-                {"\xE2\x96\x91", {{0xB0, 0}}}, {"\x1B\xC3\xA9x", {{'x', 0x2D}}}},
+    checkTable({{"\xC3\xA9", {{0x82, 0}}}, {"\xC3\xB1x", {{0xA4, 0}, {'x', 0x2D}}}, {"\xE2\x82\xAC", typed("EUR")},
+                {"\x1B\xC3\xA9x", {{'x', 0x2D}}}},
                meta);
     // Its bytes may come in two reads.
     TerminalKeyDecoder split(meta);
@@ -198,6 +206,7 @@ TEST(TerminalKeys, KeysReportedByCode) {
         {"\x1B[97;5u", {{0x01, 0x1E}}},
         {"\x1B[27;2;97~", {{'A', 0x1E}}},
         {"\x1B[233u", {{0x82, 0}}},
+        {"\x1B[8364u", typed("EUR")},
         {"\x1B[27u", {{0x1B, scan::ESC}}},
         {"\x1B[32;5u", {{' ', scan::SPACE}}},   // Ctrl+Space types a space on the PC
         {"\x1B[50;5u", {{0x00, 0x03}}},         // Ctrl+2 is NUL
@@ -210,13 +219,17 @@ TEST(TerminalKeys, Utf8CharactersOfCodePage437) {
         {"\xC3\xA9", {{0x82, 0}}},        // é
         {"\xC3\xB1", {{0xA4, 0}}},        // ñ
         {"\xC2\xA3", {{0x9C, 0}}},        // £
-        {"\xC3\x9F", {{0xE1, 0}}},        // ß
-        {"\xE2\x96\x91", {{0xB0, 0}}},    // light shade
-        {"\xE2\x82\xAC", {}},             // € is not in the code page
-        {"\xE4\xB8\xAD", {}},             // a CJK character
-        {"\xF0\x9F\x98\x80", {}},         // an emoji
-        {"\xE2\x98\xBA", {}},             // the smiley would be Ctrl-A: no key
-        {"\xE2\x8C\x82", {}},             // the house would be DEL: no key
+        // Characters Write mode cannot type come as their transliteration,
+        // never as nothing, whether the code page has them (ß, °) or not.
+        {"\xC3\x9F", typed("ss")},
+        {"\xC2\xB0", typed("deg")},
+        {"\xE2\x80\x99", typed("'")},     // ’
+        {"\xE2\x80\x94", typed("--")},    // —
+        {"\xE2\x82\xAC", typed("EUR")},   // €
+        {"\xE4\xB8\xAD", typed("?")},     // a CJK character
+        {"\xF0\x9F\x98\x80", typed("?")}, // an emoji
+        {"\xE2\x98\xBA", typed("?")},     // the smiley would be Ctrl-A: never a control key
+        {"\xE2\x8C\x82", typed("?")},     // the house would be DEL
         // Malformed UTF-8 never turns into a key; what follows still counts.
         {"\xA9", {}},
         {"\xC3(", {{'(', 0x0A}}},
@@ -231,7 +244,6 @@ TEST(TerminalKeys, UnknownAndMalformedSequencesGiveNoKey) {
     checkTable({
         {"\x1B[?1;2c", {}},          // a device attributes reply
         {"\x1B[<0;10;5M", {}},       // a mouse report
-        {"\x1B[200~", {}},           // bracketed paste start
         {"\x1B[99~", {}},
         {"\x1B[1;2;3;4;5A", {}},
         {"\x1B[2 q", {}},            // an intermediate byte
@@ -325,6 +337,117 @@ TEST(TerminalKeys, LearnedSequencesComeFirst) {
     d.feed("\x1B[1;", 1);
     d.feed("5Dx", 2);
     EXPECT_EQ(describe(takeAll(d)), describe({ext(scan::HOME), ext(scan::CTRL_LEFT), {'x', 0x2D}}));
+}
+
+std::string printableText(const std::string& text) { return printable(text); }
+
+// A paste's keystroke and the text that came with it.
+struct Decoded {
+    std::vector<KeyStroke> keys;
+    std::vector<std::string> pastes;
+};
+
+Decoded takeAllWithPastes(TerminalKeyDecoder& d) {
+    Decoded out;
+    KeyStroke k;
+    while (d.takeKey(k)) {
+        out.keys.push_back(k);
+        std::string text;
+        if (d.takePastedText(text)) out.pastes.push_back(text);
+    }
+    return out;
+}
+
+TEST(TerminalKeys, PasteIsOneKeystrokeWithItsText) {
+    // Nothing inside is a key: not the Esc of an arrow, not Alt+H, not
+    // Ctrl-C; keys before and after stay keys.
+    TerminalKeyDecoder d;
+    d.feed("a\x1B[200~one\x1B[A\x1BH\x03two\x1B[201~b", 0);
+    const Decoded got = takeAllWithPastes(d);
+    EXPECT_EQ(describe(got.keys), describe({{'a', 0x1E}, host::PASTE_KEYSTROKE, {'b', 0x30}}));
+    ASSERT_EQ(got.pastes.size(), 1u);
+    EXPECT_EQ(got.pastes[0], "onetwo");
+
+    // A key that is no paste has no text.
+    std::string text;
+    d.feed("x", 10);
+    KeyStroke k;
+    ASSERT_TRUE(d.takeKey(k));
+    EXPECT_FALSE(d.takePastedText(text));
+}
+
+TEST(TerminalKeys, PasteArrivingInPiecesWaitsForItsEnd) {
+    // The marks and the text split anywhere; once the start mark is in,
+    // pauses far longer than the Esc delay change nothing: one paste, whole,
+    // when its end comes.
+    const std::string start = "\x1B[200~";
+    const std::string paste = start + "line one\r\nEsc\x1B here\x1B[201~";
+    for (size_t cut = 1; cut < paste.size(); ++cut) {
+        TerminalKeyDecoder d;
+        d.feed(paste.substr(0, cut), 0);
+        const uint64_t later = cut < start.size() ? 10 : 10000;
+        d.tick(later);
+        EXPECT_FALSE(d.hasKey()) << "cut at " << cut;
+        if (cut >= start.size()) {
+            EXPECT_EQ(d.msUntilTimeout(later), -1) << "no Esc timer runs inside a paste, cut at " << cut;
+        }
+        d.feed(paste.substr(cut), later + 10);
+        const Decoded got = takeAllWithPastes(d);
+        EXPECT_EQ(describe(got.keys), describe({host::PASTE_KEYSTROKE})) << "cut at " << cut;
+        ASSERT_EQ(got.pastes.size(), 1u);
+        EXPECT_EQ(got.pastes[0], "line one\rEsc here") << "cut at " << cut;
+    }
+}
+
+TEST(TerminalKeys, FlushDropsTypedKeysButKeepsPastes) {
+    TerminalKeyDecoder d;
+    d.feed("ab\x1B[200~kept\x1B[201~c\x1B[200~sti", 0);
+    d.dropTypedKeys();
+    d.feed("ll\x1B[201~d", 10);
+    const Decoded got = takeAllWithPastes(d);
+    EXPECT_EQ(describe(got.keys), describe({host::PASTE_KEYSTROKE, host::PASTE_KEYSTROKE, {'d', 0x20}}));
+    EXPECT_EQ(got.pastes, (std::vector<std::string>{"kept", "still"}));
+}
+
+TEST(TerminalKeys, OversizedPasteIsCutAndEndsInTime) {
+    TerminalKeyDecoder d;
+    d.feed("\x1B[200~", 0);
+    const std::string block(64 * 1024, 'x');
+    for (size_t sent = 0; sent < host::PASTE_BYTES_MAX + block.size(); sent += block.size()) d.feed(block, 1);
+    d.feed("\x1B[201~z", 2);
+    const Decoded got = takeAllWithPastes(d);
+    EXPECT_EQ(describe(got.keys), describe({host::PASTE_KEYSTROKE, {'z', 0x2C}}));
+    ASSERT_EQ(got.pastes.size(), 1u);
+    EXPECT_GE(got.pastes[0].size(), host::PASTE_BYTES_MAX);
+    EXPECT_LE(got.pastes[0].size(), host::PASTE_BYTES_MAX + 8);
+    EXPECT_EQ(got.pastes[0].find_first_not_of('x'), std::string::npos);
+}
+
+TEST(PastedText, TextAsWriteModeTypesIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"It was 21\xC2\xB0" "C", "It was 21degC"},
+        {"don\xE2\x80\x99t \xE2\x80\x94 \xE2\x82\xAC" "5", "don't -- EUR5"},
+        {"caf\xC3\xA9", "caf\x82"},
+        {"cafe\xCC\x81", "caf\x82"},  // e and a combining acute compose to é
+        // Every line end is one Enter; blank lines stay; tabs stay tabs.
+        {"a\r\nb\rc\nd\n\ne", "a\rb\rc\rd\r\re"},
+        {"\tx\ty", "\tx\ty"},
+        // Escape sequences type nothing: colours, cursor keys, Alt forms.
+        {"\x1B[1;31mred\x1B[0m", "red"},
+        {"x\x1BOPy", "xy"},
+        {"x\x1B" "by", "xy"},
+        {"x\x1B", "x"},
+        {"x\x1B\ry", "x\ry"},
+        {"x\x1B y", "x y"},
+        // Other control characters, C1 ones too, type nothing.
+        {std::string("a\x00\x07\x08\x7F" "b\xC2\x85" "c", 10), "abc"},
+        // A malformed byte is a character with no transliteration.
+        {"a\xFF" "b", "a?b"},
+        {"a\xC3", "a?"},
+        {"\xE4\xB8\xAD", "?"},
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ(printableText(host::pastedText(bytes)), printableText(expected)) << "bytes " << printable(bytes);
 }
 
 TEST(TerminalKeys, RandomBytesNeverWedgeTheDecoder) {

@@ -317,6 +317,54 @@ TEST_F(KeyboardTest, BeepFlushesEverythingTypedAhead) {
     EXPECT_EQ(backend.bells(), 2u);
 }
 
+TEST_F(KeyboardTest, BeepKeepsThePastesWaiting) {
+    // Typed keys go; pastes, one in the queue and one not read yet, stay
+    // in their order, their texts with them.
+    type("a<paste:one>b<paste:two\r\nlines>c");
+    pumpKeyboard();
+    pumpKeyboard();
+    pumpKeyboard();
+    beep();
+    EXPECT_EQ(backend.bells(), 1u);
+    EXPECT_EQ(waitKeyOrPasteAtCursor(), KEY_PASTE);
+    EXPECT_EQ(takePastedText(), "one");
+    EXPECT_EQ(waitKeyOrPasteAtCursor(), KEY_PASTE);
+    EXPECT_EQ(takePastedText(), "two\rlines");
+    EXPECT_EQ(pollKey(), std::nullopt);
+}
+
+TEST_F(KeyboardTest, PasteReachesOnlyWriteModesWaitAndAnyOtherDropsItWithOneTone) {
+    type("<paste:not for the menu>x");
+    EXPECT_EQ(waitKey(), 'x');
+    EXPECT_EQ(backend.bells(), 1u);
+    type("<paste:polled>");
+    EXPECT_EQ(pollKey(), std::nullopt);
+    EXPECT_EQ(backend.bells(), 2u);
+    type("<paste:raw><F2>");
+    const host::KeyStroke raw = waitBiosKey();
+    EXPECT_EQ(raw.scan, host::scan::F1 + 1);
+    EXPECT_EQ(backend.bells(), 3u);
+    EXPECT_EQ(takePastedText(), "");
+
+    // Put back, a paste is read again with its text.
+    type("<paste:again>");
+    EXPECT_EQ(waitKeyOrPasteAtCursor(), KEY_PASTE);
+    ungetKey(KEY_PASTE);
+    EXPECT_EQ(waitKeyOrPasteAtCursor(), KEY_PASTE);
+    EXPECT_EQ(takePastedText(), "again");
+    EXPECT_EQ(backend.bells(), 3u);
+}
+
+TEST_F(KeyboardTest, KeyTextCannotForgeAPaste) {
+    const char text[] = {'a', static_cast<char>(KEY_PASTE), 'b', '|'};
+    setKeyText(KEY_F1, text, sizeof text);
+    inWriteMode = true;
+    type("<F1>");
+    pumpAll();
+    const std::vector<KeyCode> want = bracketed("ab");
+    EXPECT_EQ(queued(), want);
+}
+
 TEST_F(KeyboardTest, WaitBiosKeySeesFunctionKeysRaw) {
     setKeyText(KEY_F1, "never|");
     inWriteMode = true;

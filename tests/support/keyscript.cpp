@@ -67,6 +67,17 @@ bool parseText(const std::string& script, std::vector<ScriptItem>& out, std::str
     size_t i = 0;
     while (i < script.size()) {
         const char c = script[i];
+        if (script.compare(i, 7, "<paste:") == 0) {
+            const size_t close = script.find('>', i + 7);
+            if (close == std::string::npos) {
+                if (error) *error = "unclosed <paste: at " + std::to_string(i);
+                return false;
+            }
+            bool newline = false;
+            out.push_back({{0, 0}, false, true, unescapeText(script.substr(i + 7, close - i - 7), newline)});
+            i = close + 1;
+            continue;
+        }
         if (c == '<') {
             const size_t close = script.find('>', i + 1);
             if (close == std::string::npos) {
@@ -81,7 +92,7 @@ bool parseText(const std::string& script, std::vector<ScriptItem>& out, std::str
             ++i;
             continue;
         }
-        out.push_back({host::characterKey(static_cast<uint8_t>(c)), false});
+        out.push_back({host::characterKey(static_cast<uint8_t>(c)), false, false, {}});
         ++i;
     }
     return true;
@@ -89,18 +100,18 @@ bool parseText(const std::string& script, std::vector<ScriptItem>& out, std::str
 
 bool parseToken(const std::string& token, std::vector<ScriptItem>& out, std::string* error) {
     if (token == "snap") {
-        out.push_back({{0, 0}, true});
+        out.push_back({{0, 0}, true, false, {}});
         return true;
     }
     const auto& keys = namedKeys();
     if (auto it = keys.find(token); it != keys.end()) {
-        out.push_back({it->second, false});
+        out.push_back({it->second, false, false, {}});
         return true;
     }
     if (token.size() == 4 && token[0] == '0' && token[1] == 'x' && std::isxdigit(static_cast<unsigned char>(token[2])) &&
         std::isxdigit(static_cast<unsigned char>(token[3]))) {
         const uint8_t byte = static_cast<uint8_t>(std::strtoul(token.c_str() + 2, nullptr, 16));
-        out.push_back({{byte, 0}, false});
+        out.push_back({{byte, 0}, false, false, {}});
         return true;
     }
     // Repetition: <5xDown> repeats a named key; <3xab> repeats text.
@@ -124,6 +135,34 @@ bool parseToken(const std::string& token, std::vector<ScriptItem>& out, std::str
 
 }  // namespace
 
+std::string unescapeText(const std::string& line, bool& newline) {
+    std::string out;
+    newline = true;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\') {
+            out.push_back(line[i]);
+            continue;
+        }
+        if (i + 1 == line.size()) {
+            newline = false;
+            break;
+        }
+        const char e = line[++i];
+        if (e == 'r') out.push_back('\r');
+        else if (e == 'n') out.push_back('\n');
+        else if (e == 't') out.push_back('\t');
+        else if (e == '\\') out.push_back('\\');
+        else if (e == 'x' && i + 2 < line.size()) {
+            const std::string hex = line.substr(i + 1, 2);
+            out.push_back(static_cast<char>(std::strtoul(hex.c_str(), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
 std::vector<ScriptItem> parseKeyScript(const std::string& script, std::string* error) {
     std::vector<ScriptItem> out;
     if (error) error->clear();
@@ -135,6 +174,8 @@ void pushScript(host::HeadlessBackend& backend, const std::vector<ScriptItem>& i
     for (const ScriptItem& item : items) {
         if (item.checkpoint)
             backend.pushCheckpoint();
+        else if (item.isPaste)
+            backend.pushPaste(item.paste);
         else
             backend.pushKey(item.key);
     }

@@ -9,6 +9,8 @@
 //   <C-BS> (the DEL character 7Fh), <0x82> (a raw character byte)
 //   <lt> for '<', <snap> a screen checkpoint
 //   <Nx...> repeat: <5xDown> is five Downs, <3xab> three times "ab"
+//   <paste:TEXT> a bracketed paste of TEXT's bytes (UTF-8), with the escapes
+//   \n \r \t \\ and \xNN (\x3e for '>')
 #pragma once
 #include <string>
 #include <vector>
@@ -20,7 +22,13 @@ namespace testsupport {
 struct ScriptItem {
     host::KeyStroke key;
     bool checkpoint;
+    bool isPaste = false;
+    std::string paste;  // the bytes the terminal sends between the paste marks
 };
+
+// Text with the escapes \r \n \t \\ and \xNN; a lone backslash at the end
+// clears newline (a file line that does not end with a line feed).
+std::string unescapeText(const std::string& text, bool& newline);
 
 // Parses a key script; on a bad token fills error and returns what it has.
 std::vector<ScriptItem> parseKeyScript(const std::string& script, std::string* error = nullptr);

@@ -26,36 +26,6 @@ std::string rstrip(std::string s) {
     return s;
 }
 
-// File contents in a scenario: each line ends with a line feed unless it ends
-// in a lone backslash; \r \n \t \\ and \xNN stand for those bytes.
-std::string unescapeLine(const std::string& line, bool& newline) {
-    std::string out;
-    newline = true;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != '\\') {
-            out.push_back(line[i]);
-            continue;
-        }
-        if (i + 1 == line.size()) {
-            newline = false;
-            break;
-        }
-        const char e = line[++i];
-        if (e == 'r') out.push_back('\r');
-        else if (e == 'n') out.push_back('\n');
-        else if (e == 't') out.push_back('\t');
-        else if (e == '\\') out.push_back('\\');
-        else if (e == 'x' && i + 2 < line.size()) {
-            const std::string hex = line.substr(i + 1, 2);
-            out.push_back(static_cast<char>(std::strtoul(hex.c_str(), nullptr, 16)));
-            i += 2;
-        } else {
-            out.push_back(e);
-        }
-    }
-    return out;
-}
-
 std::string readWhole(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream ss;
@@ -130,7 +100,7 @@ bool loadScenario(const std::string& path, Scenario& sc, std::string& error) {
         ++i;
         while (i < lines.size() && lines[i] != "@end") {
             bool newline = true;
-            bytes += unescapeLine(lines[i], newline);
+            bytes += unescapeText(lines[i], newline);
             if (newline) bytes.push_back('\n');
             ++i;
         }
@@ -163,7 +133,7 @@ bool loadScenario(const std::string& path, Scenario& sc, std::string& error) {
             sc.commandTail = " " + rest;
         } else if (directive == "@tail") {
             bool newline = false;
-            sc.commandTail = unescapeLine(rest, newline);
+            sc.commandTail = unescapeText(rest, newline);
         } else if (directive == "@file" || directive == "@home-file" || directive == "@expect-file") {
             ScenarioFile f{rest, {}};
             if (f.name.empty()) return fail(directive + " needs a name");
