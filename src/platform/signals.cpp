@@ -153,6 +153,8 @@ void defaultSignalsForChild() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+bool signalWaiting() { return pendingSignal || terminalLost || resizeRequested || stopRequested || continued; }
+
 bool takeResizeRequest() {
     const bool was = resizeRequested;
     resizeRequested = 0;

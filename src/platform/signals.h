@@ -24,6 +24,10 @@ void setTerminalRestorer(void (*normal)(), void (*emergency)());
 // Reads on the terminal gave end of file or EIO: the user is gone.
 void noteTerminalLost();
 
+// Any of the flags below, or an ending request or a lost terminal, is set:
+// the wait for input must not go to sleep.
+[[nodiscard]] bool signalWaiting();
+
 // Window-size change (SIGWINCH) and job control (SIGTSTP, SIGCONT) since the
 // last call; each call clears its flag.
 [[nodiscard]] bool takeResizeRequest();

@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <linux/kd.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -374,10 +375,12 @@ void TerminalBackend::redrawAll() {
     clearok(curscr, TRUE);
 }
 
-void TerminalBackend::handleEvents() {
+bool TerminalBackend::handleEvents() {
     // The ending signals are left to the wait for input: only there is the
     // program between steps, with its text whole enough to rescue.
+    bool handled = false;
     if (takeStopRequest()) {
+        handled = true;
         // Someone asked us to stop (kill -TSTP): give the terminal back first.
         suspendTerminal();
         raise(SIGSTOP);
@@ -386,13 +389,16 @@ void TerminalBackend::handleEvents() {
     if (takeContinueNotice() && cursesActive) {
         // Stopped and continued behind our back: the shell may have reset
         // the terminal in between.
+        handled = true;
         reset_prog_mode();
         redrawAll();
     }
     if (takeResizeRequest() && cursesActive) {
+        handled = true;
         readWindowSize();
         redrawAll();
     }
+    return handled;
 }
 
 bool TerminalBackend::rowShown(int wantedRow, int shownRow, const VideoState& v) const {
@@ -573,10 +579,38 @@ const cchar_t& cellImage(Cell cell, uint8_t mode, int scheme) {
     return slot.image;
 }
 
-void TerminalBackend::showCursor() {
-    const VideoState& v = videoState();
+namespace {
+
+// The terminal's cursor as the video state asks for it.
+struct WantedCursor {
+    bool visible;
+    int row, column;
+    int style;
+};
+
+WantedCursor wantedCursor(const VideoState& v) {
     const bool visible = (v.cursorShape & CURSOR_HIDDEN_BIT) == 0 && v.cursorRow >= 0 && v.cursorRow < SCREEN_ROWS &&
                          v.cursorColumn >= 0 && v.cursorColumn < SCREEN_COLUMNS;
+    // Underline shapes have a short span at the bottom (0607h, 0C0Dh);
+    // block shapes start at the top (0007h, 000Dh).
+    const int start = (v.cursorShape >> 8) & 0x1F, end = v.cursorShape & 0x1F;
+    const int style = end - start <= 2 ? CURSOR_STYLE_UNDERLINE : CURSOR_STYLE_BLOCK;
+    return WantedCursor{visible, v.cursorRow, v.cursorColumn, style};
+}
+
+}  // namespace
+
+bool TerminalBackend::cursorShownAsWanted(const VideoState& v) const {
+    const WantedCursor w = wantedCursor(v);
+    if (!w.visible) return cursorVisible_ == 0;
+    return cursorVisible_ == 1 && shownCursorRow_ == w.row && shownCursorColumn_ == w.column &&
+           (!cursorStyleCap || cursorStyle_ == w.style);
+}
+
+void TerminalBackend::showCursor() {
+    const VideoState& v = videoState();
+    const WantedCursor wanted = wantedCursor(v);
+    const bool visible = wanted.visible;
     if (visible) move(v.cursorRow, v.cursorColumn);
     if (!visible && cursorVisible_ != 0) {
         curs_set(0);
@@ -589,10 +623,9 @@ void TerminalBackend::showCursor() {
         curs_set(1);
         cursorVisible_ = 1;
     }
-    // Underline shapes have a short span at the bottom (0607h, 0C0Dh);
-    // block shapes start at the top (0007h, 000Dh).
-    const int start = (v.cursorShape >> 8) & 0x1F, end = v.cursorShape & 0x1F;
-    const int style = end - start <= 2 ? CURSOR_STYLE_UNDERLINE : CURSOR_STYLE_BLOCK;
+    shownCursorRow_ = wanted.row;
+    shownCursorColumn_ = wanted.column;
+    const int style = wanted.style;
     if (cursorStyleCap && style != cursorStyle_) {
         writeString(tiparm(cursorStyleCap, style));
         cursorStyle_ = style;
@@ -603,9 +636,9 @@ void TerminalBackend::refreshScreen() {
     handleEvents();
     if (!cursesActive) return;
     lastRefreshMs_ = monotonicMs();
-    const GatheredUpdate gathered;
     if (terminalTooSmall()) {
         if (noticeShown_) return;
+        const GatheredUpdate gathered;
         redrawAll();
         char notice[128];
         std::snprintf(notice, sizeof notice, "%s; this terminal is %d x %d.", TERMINAL_TOO_SMALL_NOTICE, COLS, LINES);
@@ -619,7 +652,7 @@ void TerminalBackend::refreshScreen() {
     if (noticeShown_) redrawAll();
     const VideoState& v = videoState();
     // Most calls come while the program waits for a key with nothing new on
-    // the screen: those only place the cursor.
+    // the screen: those send nothing at all, or only place the cursor.
     int firstChange = 0;
     while (firstChange < SCREEN_CELLS) {
         const Shown& s = shown_[firstChange];
@@ -627,6 +660,8 @@ void TerminalBackend::refreshScreen() {
         if (!s.valid || s.mode != v.mode || s.cell.character != c.character || s.cell.attribute != c.attribute) break;
         ++firstChange;
     }
+    if (firstChange == SCREEN_CELLS && cursorShownAsWanted(v)) return;
+    const GatheredUpdate gathered;
     if (firstChange < SCREEN_CELLS) scrollMovedRows(v);
     // Each run of changed cells in a row goes to the screen library at once.
     cchar_t run[SCREEN_COLUMNS];
@@ -658,11 +693,38 @@ void TerminalBackend::noteScreenOutput() {
     if (monotonicMs() - lastRefreshMs_ >= SCREEN_REFRESH_MS) refreshScreen();
 }
 
-// True when bytes came.
+// The signals the wait for input must wake for: the ending ones, a resize,
+// job control.
+sigset_t wakingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, sig);
+    return set;
+}
+
+// True when bytes came. A negative time-out waits until input or a signal
+// comes, however long that is.
 bool TerminalBackend::readInput(int timeoutMs) {
     if (terminalLost_) return false;
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return false;  // nothing, or a signal came
+    int ready = 0;
+    if (timeoutMs == 0) {
+        ready = poll(&p, 1, 0);
+    } else {
+        // A signal that came after the wait loop last looked at the flags
+        // would leave the program asleep until the next key: the signals are
+        // held back while the flags are looked at once more, and let in only
+        // inside the wait itself.
+        const sigset_t waking = wakingSignals();
+        sigset_t previous;
+        sigprocmask(SIG_BLOCK, &waking, &previous);
+        if (!signalWaiting()) {
+            const timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
+            ready = ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &previous);
+        }
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+    }
+    if (ready <= 0) return false;  // nothing, or a signal came
     if ((p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
     uint8_t buffer[4096];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -691,9 +753,12 @@ void TerminalBackend::waitForInput() {
     checkPendingSignals();
     refreshScreen();
     if (decoder_.hasKey()) return;
-    int timeout = static_cast<int>(IDLE_WAIT_MS);
-    const int escDue = decoder_.msUntilTimeout(monotonicMs());
-    if (escDue >= 0 && escDue < timeout) timeout = escDue;
+    // Nothing changes without a key unless the Esc delay of a half-read
+    // sequence runs out, or the console's lock keys, on show, are pressed.
+    int timeout = decoder_.msUntilTimeout(monotonicMs());
+    if (lockKeysShown_ && (timeout < 0 || timeout > static_cast<int>(LOCK_KEYS_POLL_MS)))
+        timeout = static_cast<int>(LOCK_KEYS_POLL_MS);
+    lockKeysShown_ = false;
     readInput(timeout);
     decoder_.tick(monotonicMs());
 }
@@ -720,6 +785,8 @@ uint8_t TerminalBackend::keyboardFlags() {
         console_ = false;  // not a Linux console: the lock states are unknown
         return 0;
     }
+    // Shown on the status line: the next wait looks again before long.
+    lockKeysShown_ = true;
     uint8_t result = 0;
     if (flags & K_CAPSLOCK) result |= LOCK_CAPS_BIT;
     if (flags & K_NUMLOCK) result |= LOCK_NUM_BIT;

@@ -47,8 +47,9 @@ constexpr const char* TERMINAL_TOO_SMALL_NOTICE = "Quillon needs 80 x 25";
 
 // How often bulk output may bring the terminal up to date.
 constexpr unsigned SCREEN_REFRESH_MS = 15;
-// How long one idle wait lasts when no key comes.
-constexpr unsigned IDLE_WAIT_MS = 50;
+// How often the wait for input looks at the Linux console's lock keys while
+// the status line shows them; elsewhere the wait sleeps until a key comes.
+constexpr unsigned LOCK_KEYS_POLL_MS = 300;
 // Bells closer together than this are dropped: the ear hears one. The
 // speller's chime, two tones 130 ms apart (88 ms on a PCjr), stays two.
 constexpr unsigned BELL_GAP_MS = 80;
@@ -106,8 +107,9 @@ private:
         uint8_t mode;
         bool valid;
     };
-    void handleEvents();
+    bool handleEvents();  // true when there was one
     bool readInput(int timeoutMs);
+    bool cursorShownAsWanted(const VideoState& v) const;
     void showCursor();
     bool rowShown(int wantedRow, int shownRow, const VideoState& v) const;
     void scrollMovedRows(const VideoState& v);
@@ -120,9 +122,12 @@ private:
     bool noticeShown_ = false;
     int cursorStyle_ = -1;       // the DECSCUSR value last sent, -1 none
     int cursorVisible_ = -1;
+    int shownCursorRow_ = -1;
+    int shownCursorColumn_ = -1;
     uint64_t lastRefreshMs_ = 0;
     BellLimiter bells_;
     bool console_ = true;        // KDGKBLED still worth asking
+    bool lockKeysShown_ = false; // asked for since the last wait for input
     bool terminalLost_ = false;  // a read gave end of file or EIO
 };
 

@@ -669,6 +669,21 @@ def frame_colours(tmux):
     return (cell["fg"] if cell["fg"] is not None else 7, cell["bg"] if cell["bg"] is not None else 0)
 
 
+IDLE_SECONDS = 5
+IDLE_WAKE_UPS_MAX = 10
+
+
+def context_switches(pid):
+    """How often the process has given up the processor, all threads."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    total += int(line.split()[1])
+    return total
+
+
 def test_program(args, workdir, failures):
     # The built-in settings say black and white.
     tmux, lines = start_qln(args, workdir)
@@ -715,6 +730,29 @@ def test_program(args, workdir, failures):
     ended = wait_for(lambda: "qln ended with status 1" in "".join(tmux.lines()) and tmux.lines())
     failures.check(bool(ended) and any("REQUIRES DOS 2.0" in l for l in ended),
                    "a refusal's message stays on the screen: %r" % ([l.rstrip() for l in ended or [] if l.strip()],))
+    stop_qln(tmux)
+
+    # At rest the program sleeps until a key comes: a few seconds idle in
+    # Write mode and at the menu bar cost (nearly) no wake-ups. Before, it
+    # woke 40 times a second.
+    tmux, lines = start_qln(args, workdir)
+    if failures.check(bool(lines), "qln starts for the idle check"):
+        pid = child_pid(tmux.pane_pid())
+        for label, keys in (("Write mode", ()), ("the menu bar", ("Escape",))):
+            if keys:
+                tmux.keys(*keys)
+                wait_for(lambda: "FILE" in tmux.lines()[2])
+            time.sleep(1.0)
+            before = context_switches(pid)
+            time.sleep(IDLE_SECONDS)
+            woke = context_switches(pid) - before
+            failures.check(woke <= IDLE_WAKE_UPS_MAX, "idle in %s for %d s: %d wake-ups (at most %d)"
+                           % (label, IDLE_SECONDS, woke, IDLE_WAKE_UPS_MAX))
+        # Still awake to keys: Esc alone after its delay, and Alt-H.
+        tmux.keys("Escape")
+        failures.check(bool(wait_for(lambda: tmux.lines()[0].startswith(" WRITE"))), "Esc alone: back to Write mode")
+        tmux.keys("M-h")
+        failures.check(bool(wait_for(lambda: "ESC TO LEAVE" in tmux.lines()[0])), "Alt-H: help, %r" % tmux.lines()[:3])
     stop_qln(tmux)
 
     result = subprocess.run([args.qln], stdin=subprocess.DEVNULL, capture_output=True, text=True,
