@@ -70,7 +70,7 @@ constexpr auto REPLACEMENTS_TAIL = scriptBytes(PH_EMPTY, PH_CHARACTERS, PH_WILL,
                                                OP_LITERAL, "THEIR REPLACEMENTS ", OP_TOKEN, PH_YES_NO_MARK_END);
 constexpr auto TEXT_CODES_QUESTION =
     scriptBytes(PH_A, PH_TEXT, PH_FILE, PH_CANNOT, OP_LITERAL, "KEEP ", OP_TOKEN, PH_THE, PH_TEXT, PH_CODE,
-                PH_SUFFIX_S, PH_PERIOD, PH_SAVE, PH_WITH, OP_LITERAL, "OUT THEM ", OP_TOKEN, PH_YES_NO_MARK_END);
+                PH_SUFFIX_S, PH_PERIOD, PH_SAVE, OP_LITERAL, "WITHOUT THEM ", OP_TOKEN, PH_YES_NO_MARK_END);
 // A text file under another name that has text codes is a document now.
 constexpr auto SAVED_AS_DOCUMENT_MESSAGE =
     scriptBytes(PH_YOUR, PH_TEXT, PH_IS, PH_SAVED, PH_AS, PH_A, OP_LITERAL, "QUILLON DOCUMENT ", OP_TOKEN,

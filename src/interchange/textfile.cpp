@@ -75,7 +75,11 @@ TextReading readTextFile(std::string_view file, const TextFileForm& form) {
         SourceUnit unit{static_cast<uint32_t>(r.text.size()), offsets[i], UnitKind::EXACT};
         if (c == CR || c == LF) {
             const size_t length = (c == CR && i + 1 < chars.size() && chars[i + 1] == LF) ? 2 : 1;
-            if (file.substr(offsets[i], length) != ownEnd) unit.kind = UnitKind::KEPT;
+            // A line end of the other style is kept as it was; a lone CR is
+            // written as the file's own line end, since kept before a line
+            // feed written after it, it would make one line end of two.
+            if (file.substr(offsets[i], length) != ownEnd)
+                unit.kind = (c == CR && length == 1) ? UnitKind::REPLACED : UnitKind::KEPT;
             r.text.push_back(static_cast<char>(PARA_END));
             r.units.push_back(unit);
             i += length;

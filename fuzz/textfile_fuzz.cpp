@@ -1,0 +1,97 @@
+// Fuzz target for the text-file reader of Retrieve and the writer of Save:
+// any bytes, as a file, go through the detection of the form; a text file is
+// composed, converted, taken into the document (replacing it, or inserted
+// into a document that holds every kind of mark) and written back in its
+// form. Whatever the bytes:
+// - the converted text holds only what Write mode types and paragraph ends,
+//   and the document afterwards satisfies every invariant of the buffer;
+// - the file written back is UTF-8 and reads back as the same text;
+// - written unedited, a file in which every character came through as itself
+//   (valid UTF-8 of typeable characters, tabs, either line-end style) is
+//   exactly the bytes it was read from.
+//
+// Input: one mode byte (0: replace; otherwise insert at a place it picks),
+// then the file.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "document/buffer.h"
+#include "document/layout.h"
+#include "files/documentfiles.h"
+#include "interchange/textfile.h"
+#include "interchange/unicode.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr uint8_t HOST_DOCUMENT[] = {
+    INDENT_CODE, 'a', 'b', UNDERLINE_ON, 'c', 'd', UNDERLINE_OFF, ' ', BOLD_ON, 'e', BOLD_OFF, PARA_END,
+    'f', PRINTER_CODE_START, ESC_BYTE, '4', 0x0A, PRINTER_CODE_END, 'g', ' ', 'h', PARA_END,
+};
+constexpr uint16_t HOST_LENGTH = sizeof HOST_DOCUMENT;
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "textfile fuzz: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2 || size > 65536) return 0;
+    const uint8_t mode = data[0];
+    const std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
+    const interchange::TextFileForm form = interchange::detectFileForm(file);
+    if (form.form != interchange::FileForm::TEXT) return 0;
+    const interchange::TextOrigin origin{file, interchange::readTextFile(file, form)};
+    const std::string& text = origin.reading.text;
+    bool allExact = true;
+    for (const interchange::SourceUnit& u : origin.reading.units)
+        if (u.kind == interchange::UnitKind::REPLACED) allExact = false;
+    for (unsigned char b : text)
+        if (!isOrdinaryChar(b) && b != PARA_END) fail("the converted text holds a byte Write mode cannot type");
+
+    // Written back unedited.
+    const interchange::TextWriting w = interchange::writeTextFile(text, form, &origin);
+    std::u32string decoded;
+    if (!interchange::decodeUtf8(w.file, decoded)) fail("the file written is not UTF-8");
+    if (interchange::readTextFile(w.file, interchange::detectFileForm(w.file)).text != text)
+        fail("the file written reads back as another text");
+    if (allExact && w.file != file) fail("a file of typeable characters did not round-trip exactly");
+    if (allExact && w.replacements != 0) fail("replacements counted where there were none");
+    if (w.codesDropped) fail("text codes found in a text file's text");
+
+    // Into the document, as Retrieve takes it.
+    resetSettings();
+    resetLayoutRecords();
+    resetBufferRecords(DOC_CAPACITY_LARGE);
+    stopOnDocumentFault = false;
+    documentFaults = 0;
+    DocumentBuffer& doc = documentBuffer;
+    if (mode != 0) {
+        std::memcpy(&doc.bytes[doc.textStart], HOST_DOCUMENT, HOST_LENGTH);
+        doc.textEnd = static_cast<uint16_t>(doc.textStart + HOST_LENGTH);
+        rebreakAll();
+        doc.cursor = static_cast<uint16_t>(doc.textStart + mode % (HOST_LENGTH + 1));
+    }
+    if (doc.textEnd + text.size() + 2 > doc.capacity) return 0;  // refused as too large
+    const uint16_t count = static_cast<uint16_t>(text.size());
+    const uint16_t at = doc.cursor;
+    openRoom(at, doc.textEnd, count);
+    if (count > 0) std::memcpy(&doc.bytes[at], text.data(), count);
+    doc.textEnd = static_cast<uint16_t>(doc.textEnd + count);
+    (void)takeInLoadedText(at, count, false);
+    if (documentFaults != 0) fail("a primitive was handed a bad position");
+    if (const char* broken = invariantFailure()) fail(broken);
+    if (mode == 0) {
+        const std::string held(reinterpret_cast<const char*>(&doc.bytes[doc.textStart]), doc.textEnd - doc.textStart);
+        std::string asWritten = held;
+        for (char& c : asWritten)
+            if (static_cast<uint8_t>(c) == SOFT_BREAK) c = ' ';
+        if (asWritten != text) fail("the document does not hold the converted text");
+    }
+    return 0;
+}
