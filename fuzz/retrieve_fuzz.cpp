@@ -15,19 +15,11 @@
 #include <cstring>
 
 #include "document/buffer.h"
-#include "document/layout.h"
 #include "files/documentfiles.h"
-#include "settings/settings.h"
+#include "host_document.h"
 
 namespace {
 
-// Two paragraphs with a format code, underline, bold and printer codes
-// (an escape and a line feed inside them), as a saved document holds them.
-constexpr uint8_t HOST_DOCUMENT[] = {
-    INDENT_CODE, 'a', 'b', UNDERLINE_ON, 'c', 'd', UNDERLINE_OFF, ' ', BOLD_ON, 'e', BOLD_OFF, PARA_END,
-    'f', PRINTER_CODE_START, ESC_BYTE, '4', 0x0A, PRINTER_CODE_END, 'g', ' ', 'h', PARA_END,
-};
-constexpr uint16_t HOST_LENGTH = sizeof HOST_DOCUMENT;
 // A replace accepts textStart + size + 2 <= capacity.
 constexpr size_t LARGEST_FILE = DOC_CAPACITY_LARGE - 3;
 static_assert(LARGEST_FILE == 30717);
@@ -47,18 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fileLength == 0) return 0;  // Retrieve refuses an empty file before reading
     if (fileLength > LARGEST_FILE) fileLength = LARGEST_FILE;
 
-    resetSettings();
-    resetLayoutRecords();
-    resetBufferRecords(DOC_CAPACITY_LARGE);
-    stopOnDocumentFault = false;
-    documentFaults = 0;
+    if (!fuzzhost::startDocument(mode)) fail("the host document is broken before the insert");
     DocumentBuffer& doc = documentBuffer;
     if (mode != 0) {
-        std::memcpy(&doc.bytes[doc.textStart], HOST_DOCUMENT, HOST_LENGTH);
-        doc.textEnd = static_cast<uint16_t>(doc.textStart + HOST_LENGTH);
-        rebreakAll();
-        if (!invariantsHold()) fail("the host document is broken before the insert");
-        doc.cursor = static_cast<uint16_t>(doc.textStart + mode % (HOST_LENGTH + 1));
         // Inserting is refused when the file would not fit with 2 bytes to spare.
         if (doc.textEnd + fileLength + 2 > doc.capacity) fileLength = doc.capacity - doc.textEnd - 2;
     }

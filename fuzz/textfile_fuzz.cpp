@@ -19,19 +19,12 @@
 #include <string>
 
 #include "document/buffer.h"
-#include "document/layout.h"
 #include "files/documentfiles.h"
+#include "host_document.h"
 #include "interchange/textfile.h"
 #include "interchange/unicode.h"
-#include "settings/settings.h"
 
 namespace {
-
-constexpr uint8_t HOST_DOCUMENT[] = {
-    INDENT_CODE, 'a', 'b', UNDERLINE_ON, 'c', 'd', UNDERLINE_OFF, ' ', BOLD_ON, 'e', BOLD_OFF, PARA_END,
-    'f', PRINTER_CODE_START, ESC_BYTE, '4', 0x0A, PRINTER_CODE_END, 'g', ' ', 'h', PARA_END,
-};
-constexpr uint16_t HOST_LENGTH = sizeof HOST_DOCUMENT;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "textfile fuzz: %s\n", what);
@@ -65,18 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (w.codesDropped) fail("text codes found in a text file's text");
 
     // Into the document, as Retrieve takes it.
-    resetSettings();
-    resetLayoutRecords();
-    resetBufferRecords(DOC_CAPACITY_LARGE);
-    stopOnDocumentFault = false;
-    documentFaults = 0;
+    if (!fuzzhost::startDocument(mode)) fail("the host document is broken before the insert");
     DocumentBuffer& doc = documentBuffer;
-    if (mode != 0) {
-        std::memcpy(&doc.bytes[doc.textStart], HOST_DOCUMENT, HOST_LENGTH);
-        doc.textEnd = static_cast<uint16_t>(doc.textStart + HOST_LENGTH);
-        rebreakAll();
-        doc.cursor = static_cast<uint16_t>(doc.textStart + mode % (HOST_LENGTH + 1));
-    }
     if (doc.textEnd + text.size() + 2 > doc.capacity) return 0;  // refused as too large
     const uint16_t count = static_cast<uint16_t>(text.size());
     const uint16_t at = doc.cursor;
