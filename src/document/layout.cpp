@@ -407,8 +407,13 @@ PassResult drawPass() {
             } else if (L.redrawMode == REDRAW_ONE_LINE) {
                 return PassResult::DONE;  // the row is full and the one line drawn
             } else {
-                // The line grew past the right edge: break it at its last space.
-                const RowSpace space = lastSpaceOnRow(p, placeOf(pen));
+                // The line grew past the right edge: break it at its last
+                // space. A space in the last position is that space itself
+                // (the line's 79th place is its break), as the re-breaking
+                // has it: a space just typed there must not send the word
+                // before it down.
+                const RowSpace space = doc.bytes[p] == SPACE_BYTE ? RowSpace{true, p, placeOf(pen), false}
+                                                                  : lastSpaceOnRow(p, placeOf(pen));
                 if (space.plantedEnd) {
                     L.redrawMode = REDRAW_BELOW;
                     target = normalised(L.cursorTarget);  // the cursor now stands on the planted end
