@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/layout.h"
+#include "history/history.h"
 
 DocumentBuffer documentBuffer;
 TrackedPositions trackedPositions;
@@ -88,6 +89,34 @@ bool applyMark(uint8_t mark, MarkFlags& f) {
 // The end of the whole document, narrowed or not.
 uint16_t wholeEnd() { return doc.narrowed ? doc.savedEnd : doc.textEnd; }
 
+// Whether pos holds a byte of the text: not the gap, the planted end or the
+// free room after the text. Only those bytes are the history's.
+bool holdsText(uint16_t pos) {
+    if (pos < 1) return false;
+    if (!doc.gapOpen) return pos < wholeEnd();
+    return pos < doc.cursor || (pos >= doc.afterGap + (doc.temporaryEnd ? 1 : 0) && pos < doc.capacity);
+}
+
+// A text byte overwritten, recorded first.
+void overwriteTextByte(uint16_t pos, uint8_t b) {
+    if (holdsText(pos)) recordOverwrite(closedPosition(pos), doc.bytes[pos], b, doc.cursor);
+    doc.bytes[pos] = b;
+}
+
+// The byte moves themselves, for the gap and deleteAt, which record what
+// they mean to the text themselves.
+void shiftUp(uint16_t from, uint16_t to, uint16_t count) {
+    if (count == 0 || from >= to) return;
+    if (!check(uint32_t{to} + count <= doc.capacity)) return;
+    for (uint16_t i = to; i > from; --i) doc.bytes[i - 1 + count] = doc.bytes[i - 1];
+}
+
+void shiftDown(uint16_t from, uint16_t to, uint16_t count) {
+    if (count == 0 || from >= to) return;
+    if (!check(from >= count && to <= doc.capacity)) return;
+    for (uint16_t i = from; i < to; ++i) doc.bytes[i - count] = doc.bytes[i];
+}
+
 }  // namespace
 
 void resetBufferRecords(uint16_t capacity) {
@@ -109,6 +138,8 @@ void resetBufferRecords(uint16_t capacity) {
     stretchHadMarks = false;
     roomNote = RoomNoteHandler{nullptr, nullptr};
     documentFaults = 0;
+    // The history is of this buffer's bytes.
+    resetHistoryRecords();
 }
 
 // ---- single bytes ----
@@ -122,7 +153,7 @@ uint8_t docByte(uint16_t pos) {
 }
 
 void setDocByte(uint16_t pos, uint8_t b) {
-    if (check(pos < doc.capacity)) doc.bytes[pos] = b;
+    if (check(pos < doc.capacity)) overwriteTextByte(pos, b);
 }
 
 std::span<uint8_t> documentSpan(uint16_t pos, uint16_t count) {
@@ -167,6 +198,8 @@ void resetDocument() {
     if (!check(!doc.gapOpen)) return;
     doc.textEnd = doc.textStart;
     doc.cursor = doc.textStart;
+    // An empty document has nothing to go back to.
+    if (!doc.narrowed) startNewHistory();
     checkAfterPrimitive();
 }
 
@@ -195,7 +228,7 @@ void openGap(uint16_t cursor) {
         return;
     doc.cursor = cursor;
     doc.gapSize = doc.capacity - doc.textEnd;
-    openRoom(cursor, doc.textEnd, doc.gapSize);
+    shiftUp(cursor, doc.textEnd, doc.gapSize);
     doc.afterGap = cursor + doc.gapSize;
     doc.bytes[doc.afterGap - 1] = GAP_MARK;
     doc.bytes[cursor] = GAP_MARK;
@@ -209,7 +242,7 @@ void openGap(uint16_t cursor) {
 void closeGap() {
     if (!doc.gapOpen) return;
     removeTemporaryEnd();
-    closeRoom(doc.afterGap, doc.capacity, doc.gapSize);
+    shiftDown(doc.afterGap, doc.capacity, doc.gapSize);
     doc.textEnd = doc.capacity - doc.gapSize;
     doc.gapOpen = false;
     checkAfterPrimitive();
@@ -236,11 +269,10 @@ void setRoomNoteHandler(RoomNoteHandler handler) { roomNote = handler; }
 
 bool typeByte(uint8_t b) {
     if (!check(doc.gapOpen)) return true;
+    // Two bytes stay free.
+    if (doc.gapSize <= 2) return true;
+    recordInsert(doc.cursor, &b, 1, doc.cursor, static_cast<uint16_t>(doc.cursor + 1));
     --doc.gapSize;
-    if (doc.gapSize < 2) {
-        ++doc.gapSize;
-        return true;
-    }
     if (doc.gapSize == ROOM_NOTE_FREE) {
         if (roomNote.redrawHeader) roomNote.redrawHeader();
         if (roomNote.showRoomNote) roomNote.showRoomNote();
@@ -260,6 +292,8 @@ bool typeByte(uint8_t b) {
 bool rubOutBefore(uint8_t& removed) {
     if (!check(doc.gapOpen)) return true;
     if (doc.cursor <= doc.textStart) return true;
+    recordDelete(static_cast<uint16_t>(doc.cursor - 1), &doc.bytes[doc.cursor - 1], 1, doc.cursor,
+                 static_cast<uint16_t>(doc.cursor - 1));
     --doc.cursor;
     removed = doc.bytes[doc.cursor];
     doc.bytes[doc.cursor] = GAP_MARK;
@@ -275,6 +309,7 @@ bool rubOutAfter(uint8_t& removed) {
     // The planted end is not text: Del removes what the user sees after the cursor.
     removeTemporaryEnd();
     if (doc.afterGap >= doc.capacity) return true;
+    recordDelete(doc.cursor, &doc.bytes[doc.afterGap], 1, doc.cursor, doc.cursor);
     removed = doc.bytes[doc.afterGap];
     doc.bytes[doc.afterGap] = GAP_MARK;
     ++doc.afterGap;
@@ -308,29 +343,69 @@ uint16_t closedPosition(uint16_t pos) {
 
 // ---- byte moves ----
 
+// With the gap closed a shift means something to the text once the caller
+// has set textEnd: room opened at the end of the text is an insertion there,
+// room opened before it moves the bytes up over those at `to`; closing room
+// takes out the bytes the others move down over. The history records that
+// meaning before the bytes move.
 void openRoom(uint16_t from, uint16_t to, uint16_t count) {
-    if (count == 0 || from >= to) return;
-    if (!check(uint32_t{to} + count <= doc.capacity)) return;
-    for (uint16_t i = to; i > from; --i) doc.bytes[i - 1 + count] = doc.bytes[i - 1];
+    if (count == 0) return;
+    if (doc.gapOpen || doc.narrowed) {
+        if (from < to) recordUnknownChange();
+    } else if (to == doc.textEnd && doc.textStart <= from && from <= to && uint32_t{from} + count <= doc.capacity) {
+        recordInsert(from, &doc.bytes[from], count, doc.cursor, doc.cursor);
+    } else if (from < to && to < doc.textEnd && uint32_t{to} + count <= doc.textEnd) {
+        recordDelete(to, &doc.bytes[to], count, doc.cursor, doc.cursor);
+        recordInsert(from, &doc.bytes[from], count, doc.cursor, doc.cursor);
+    } else if (from < to) {
+        recordUnknownChange();
+    }
+    shiftUp(from, to, count);
 }
 
 void closeRoom(uint16_t from, uint16_t to, uint16_t count) {
-    if (count == 0 || from >= to) return;
-    if (!check(from >= count && to <= doc.capacity)) return;
-    for (uint16_t i = from; i < to; ++i) doc.bytes[i - count] = doc.bytes[i];
+    if (count == 0) return;
+    const bool moves = from < to;
+    // Room closed at the very end moves nothing, but the caller's shorter
+    // textEnd takes the bytes out all the same.
+    if (!moves && !(from == to && to == doc.textEnd && !doc.gapOpen)) return;
+    if (doc.gapOpen || doc.narrowed || from < count || from - count < doc.textStart || to > doc.textEnd) {
+        if (moves) recordUnknownChange();
+    } else {
+        const uint16_t first = static_cast<uint16_t>(from - count);
+        recordDelete(first, &doc.bytes[first], count, doc.cursor, doc.cursor);
+        const uint16_t stale = static_cast<uint16_t>(to - count);
+        if (to < doc.textEnd) {
+            recordInsert(stale, &doc.bytes[stale], count, doc.cursor, doc.cursor);
+        } else if (moves) {
+            recordClosedAtEnd(stale, &doc.bytes[stale], count, doc.cursor);
+        }
+    }
+    shiftDown(from, to, count);
 }
 
 void copyBytes(std::span<const uint8_t> source, std::span<uint8_t> destination, uint16_t count) {
     if (count == 0) return;
     if (!check(count <= source.size() && count <= destination.size())) return;
-    for (uint16_t i = 0; i < count; ++i) destination[i] = source[i];
+    const uint8_t* const first = doc.bytes;
+    const uint8_t* const beyond = doc.bytes + doc.capacity;
+    const bool intoText = destination.data() >= first && destination.data() < beyond;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (intoText) {
+            overwriteTextByte(static_cast<uint16_t>(&destination[i] - first), source[i]);
+        } else {
+            destination[i] = source[i];
+        }
+    }
 }
 
 void deleteAt(uint16_t pos) {
     if (!check(!doc.narrowed)) return;
+    const uint16_t cursor = doc.cursor;
     if (!doc.gapOpen) {
         if (!check(doc.textStart <= pos && pos < doc.textEnd)) return;
-        closeRoom(pos + 1, doc.textEnd, 1);
+        recordDelete(pos, &doc.bytes[pos], 1, cursor, static_cast<uint16_t>(cursor > pos ? cursor - 1 : cursor));
+        shiftDown(pos + 1, doc.textEnd, 1);
         --doc.textEnd;
         if (doc.cursor > pos) --doc.cursor;
         trackDeletion(pos);
@@ -339,13 +414,15 @@ void deleteAt(uint16_t pos) {
     }
     const uint16_t firstAfter = doc.afterGap + (doc.temporaryEnd ? 1 : 0);
     if (doc.textStart <= pos && pos < doc.cursor) {
-        closeRoom(pos + 1, doc.cursor + 1, 1);
+        recordDelete(pos, &doc.bytes[pos], 1, cursor, static_cast<uint16_t>(cursor - 1));
+        shiftDown(pos + 1, doc.cursor + 1, 1);
         --doc.cursor;
         doc.gapJumpBack = doc.cursor;
         trackDeletion(pos);
     } else if (check(firstAfter <= pos && pos < doc.textEnd)) {
         const uint16_t closed = closedPosition(pos);
-        openRoom(doc.afterGap - 1, pos, 1);
+        recordDelete(closed, &doc.bytes[pos], 1, cursor, cursor);
+        shiftUp(doc.afterGap - 1, pos, 1);
         ++doc.afterGap;
         trackDeletion(closed);
     } else {
@@ -365,7 +442,7 @@ bool findPartner(uint8_t mark, uint16_t& position) {
     if (forward) {
         for (uint16_t p = doc.gapOpen ? doc.afterGap : doc.cursor; p < doc.textEnd; ++p) {
             const uint8_t b = doc.bytes[p];
-            if (printer && isControlChar(b)) doc.bytes[p] = SPACE_BYTE;
+            if (printer && isControlChar(b)) overwriteTextByte(p, SPACE_BYTE);
             if (b == partner) {
                 position = p;
                 return true;
@@ -377,7 +454,7 @@ bool findPartner(uint8_t mark, uint16_t& position) {
     for (uint16_t p = doc.cursor; p > doc.textStart;) {
         --p;
         const uint8_t b = doc.bytes[p];
-        if (printer && isControlChar(b)) doc.bytes[p] = SPACE_BYTE;
+        if (printer && isControlChar(b)) overwriteTextByte(p, SPACE_BYTE);
         if (b == partner) {
             position = p;
             return true;
@@ -424,7 +501,7 @@ unsigned repairMarks(RepairHow how) {
     while (p < doc.textEnd) {
         const uint8_t b = doc.bytes[p];
         if (isControlChar(b) && !flags.printerCodes) {
-            doc.bytes[p] = SPACE_BYTE;
+            overwriteTextByte(p, SPACE_BYTE);
             ++changed;
         } else if (isMark(b) && !applyMark(b, flags)) {
             ++changed;
@@ -432,7 +509,7 @@ unsigned repairMarks(RepairHow how) {
                 deleteAt(p);
                 continue;
             }
-            doc.bytes[p] = SPACE_BYTE;
+            overwriteTextByte(p, SPACE_BYTE);
         }
         ++p;
     }
@@ -452,12 +529,12 @@ unsigned repairMarks(RepairHow how) {
                 if (how == RepairHow::DELETE) {
                     deleteAt(q);
                 } else {
-                    doc.bytes[q] = SPACE_BYTE;
+                    overwriteTextByte(q, SPACE_BYTE);
                 }
                 break;
             }
             if (open.startMark == PRINTER_CODE_START && isControlChar(b)) {
-                doc.bytes[q] = SPACE_BYTE;
+                overwriteTextByte(q, SPACE_BYTE);
                 ++changed;
             }
         }

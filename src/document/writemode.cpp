@@ -8,6 +8,7 @@
 #include "document/cursor.h"
 #include "document/writemode_links.h"
 #include "document/writemode_scripts.h"
+#include "history/history.h"
 #include "menu/prompts.h"
 #include "menu/status.h"
 #include "platform/host.h"
@@ -226,6 +227,40 @@ void drawFromAnchor(RedrawMode mode, const RowAnchor& from) {
 void noteEdit() {
     noteTextChanged();
     forgetDesiredColumn();
+}
+
+// ---- undo steps ----
+
+// How keys are gathered into undo steps: a word with the spaces and
+// punctuation typed after it, a run of Backspace or of Del, and each format
+// code, accent, word function or calculator result on its own. A pause in
+// typing ends a step too.
+enum class EditKind : uint8_t { NONE, WORD, OTHER, RUB_BEFORE, RUB_AFTER, SINGLE };
+constexpr uint32_t UNDO_PAUSE_TICKS = 18;  // about a second
+
+struct UndoGrouping {
+    EditKind last;
+    uint32_t lastTick;
+    uint8_t joinKeys;  // keys still to come of one edit (an accent's Backspace and letter)
+};
+UndoGrouping grouping{EditKind::NONE, 0, 0};
+
+void forgetGrouping() {
+    grouping.last = EditKind::NONE;
+    grouping.joinKeys = 0;
+}
+
+void groupForUndo(EditKind kind) {
+    if (kind == EditKind::NONE) return;
+    const uint32_t now = host::biosTicks();
+    if (grouping.joinKeys > 0) {
+        --grouping.joinKeys;
+    } else {
+        const bool carriesOn = kind == grouping.last || (kind == EditKind::OTHER && grouping.last == EditKind::WORD);
+        if (kind == EditKind::SINGLE || !carriesOn || now - grouping.lastTick >= UNDO_PAUSE_TICKS) beginStep();
+        grouping.last = kind;
+    }
+    grouping.lastTick = now;
 }
 
 // ---- typing ----
@@ -511,9 +546,10 @@ Next accentKey(KeyCode) {
     gotoTextCursor();
     const AccentResult result = composeAccent(docByte(static_cast<uint16_t>(doc.cursor - 1)));
     if (result.composed) {
-        // Read back as Backspace, then the accented letter.
+        // Read back as Backspace, then the accented letter: one step with the key.
         ungetKey(result.character);
         ungetKey(KEY_BACKSPACE);
+        grouping.joinKeys = 2;
     } else if (result.key == KEY_ESC) {
         ungetKey(KEY_ESC);
     }
@@ -573,6 +609,48 @@ Next cursorKeyWhileTyping(uint8_t index) {
     moveCursor(index);
     return Next::BROWSING;
 }
+
+// ---- undo and redo ----
+
+// After an undo or redo: the text is laid out afresh and drawn whole, with
+// the cursor at the change and in view.
+void showAfterHistoryMove(HistoryMove moved) {
+    forgetGrouping();
+    noteTextChanged();
+    writeMode.textChanged = false;
+    writeMode.decimalTab = false;
+    forgetDesiredColumn();
+    beginSettle();
+    if (moved == HistoryMove::LOST) {
+        // The log did not fit the text: whatever it left is made sound and
+        // becomes the start of a new history.
+        writeMode.openStretch = OpenStretch::NONE;
+        (void)repairMarks(RepairHow::DELETE);
+    }
+    rebreakAll();
+    locateCursor(doc.cursor);
+    (void)keepCursorVisible(CURSOR_HOME_ROW);
+    restoreHeader();
+    redrawAll();
+    endSettle();
+    if (moved == HistoryMove::LOST) startNewHistory();
+}
+
+Next historyKey(bool back) {
+    forgetGrouping();
+    if (back ? !canUndo() : !canRedo()) {
+        beep();
+        return Next::TYPING;
+    }
+    closeGapHere();
+    const HistoryMove moved = back ? undoStep() : redoStep();
+    showAfterHistoryMove(moved);
+    if (moved != HistoryMove::DONE) beep();
+    return Next::BROWSING;
+}
+
+Next undoKey(KeyCode) { return historyKey(true); }
+Next redoKey(KeyCode) { return historyKey(false); }
 
 // ---- the other keys of the table ----
 
@@ -638,6 +716,8 @@ Next calculatorKey(KeyCode) {
     showHeader();
     showPrompt(CALCULATOR_PROMPT);
     runCalculator(static_cast<uint8_t>(layout.cursorCol + TEXT_LEFT_COLUMN));
+    // The result it typed ahead is one step with the key.
+    grouping.joinKeys = static_cast<uint8_t>((keyQueue.writeIndex + KEY_QUEUE_SIZE - keyQueue.readIndex) % KEY_QUEUE_SIZE);
     redrawWholeScreen();
     return Next::TYPING;
 }
@@ -744,6 +824,8 @@ constexpr KeyRule TYPING_KEYS[] = {
     {is<KEY_BACKSPACE>, backspaceKey},
     {is<KEY_DEL>, delKey},
     {is<KEY_ALT_F>, printerCodesKey},
+    {is<KEY_ALT_Z>, undoKey},
+    {is<KEY_ALT_Y>, redoKey},
     {skippedInPrinterCodes, beepKey},
     {is<KEY_ALT_U>, underlineKey},
     {is<KEY_ALT_B>, boldKey},
@@ -759,6 +841,8 @@ constexpr KeyRule TYPING_KEYS[] = {
     {is<KEY_ENTER>, enterKey},
     {altEInPrinterCodes, typeEscByte},
     {rawInPrinterCodes, typeKeyAsIs},
+    {is<KEY_CTRL_Z>, undoKey},
+    {is<KEY_CTRL_Y>, redoKey},
     {controlOrAltE, beepKey},
     {is<KEY_INS>, accentKey},
     {printable, typeKeyAsIs},
@@ -767,12 +851,26 @@ constexpr KeyRule TYPING_KEYS[] = {
     {anyKey, beepKey},
 };
 
+// The undo step a key's edit belongs to.
+EditKind editKindOf(Next (*act)(KeyCode), KeyCode k) {
+    if (act == typeKeyAsIs) return isWordChar(k) ? EditKind::WORD : EditKind::OTHER;
+    if (act == typeEscByte || act == enterKey || act == tabKey) return EditKind::OTHER;
+    if (act == backspaceKey) return EditKind::RUB_BEFORE;
+    if (act == delKey) return EditKind::RUB_AFTER;
+    if (act == underlineKey || act == boldKey || act == printerCodesKey || act == paragraphCodeKey ||
+        act == wordFunctionKey || act == calculatorKey || act == accentKey)
+        return EditKind::SINGLE;
+    if (act == cursorKey) forgetGrouping();
+    return EditKind::NONE;
+}
+
 Next dispatchTypingKey(KeyCode k) {
     const bool inPrinterCodes = layout.cursorInPrinterCodes;
     for (const KeyRule& rule : TYPING_KEYS) {
         if (!rule.matches(k, inPrinterCodes)) continue;
         // Only typing keeps the rows before the cursor where they were.
         if (rule.act != typeKeyAsIs) forgetKeptAnchor();
+        groupForUndo(editKindOf(rule.act, k));
         return rule.act(k);
     }
     return Next::TYPING;
@@ -801,6 +899,7 @@ Next browsing() {
         }
         const CursorKeyLookup move = cursorKeyIndex(k);
         if (move.found) {
+            forgetGrouping();
             moveCursor(move.index);
             continue;
         }
@@ -817,6 +916,7 @@ Next browsing() {
 
 void enterWriteMode(bool fresh) {
     inWriteMode = true;
+    forgetGrouping();
     if (fresh) writeMode.openStretch = OpenStretch::NONE;
     writeMode.textChanged = false;
     // Whatever ran outside Write mode may have moved the cursor.
@@ -862,7 +962,10 @@ void leaveWriteMode() {
 
 }  // namespace
 
-void resetWriteMode() { writeMode = WriteModeState{false, 1, OpenStretch::NONE, false}; }
+void resetWriteMode() {
+    writeMode = WriteModeState{false, 1, OpenStretch::NONE, false};
+    grouping = UndoGrouping{EditKind::NONE, 0, 0};
+}
 
 void runWriteMode() {
     bool fresh = true;

@@ -9,6 +9,7 @@
 #include "document/layout.h"
 #include "document/writemode_scripts.h"
 #include "editing/editing_scripts.h"
+#include "history/history.h"
 #include "files/documentfiles.h"
 #include "menu/handlers.h"
 #include "menu/menu.h"
@@ -205,6 +206,8 @@ void replaceLoop() {
             }
         }
         if (escapeWaiting()) return;
+        // Each replacement asked about is an undo step; everywhere, the whole run is one.
+        if (!everywhere) beginStep();
         fs.reference = replaceAtCursor(!everywhere);
         ++fs.replacedCount;
         from = doc.cursor;

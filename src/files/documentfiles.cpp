@@ -12,6 +12,7 @@
 #include "editing/stretch.h"
 #include "files/catalog.h"
 #include "files/fileservices.h"
+#include "history/history.h"
 #include "files/rescuefiles.h"
 #include "interchange/export.h"
 #include "interchange/textfile.h"
@@ -506,6 +507,8 @@ void dropMisplacedParagraphCodes() {
 
 uint16_t takeInLoadedText(uint16_t at, uint16_t count, bool clean) {
     const uint16_t kept = clean ? cleanLoadedText(&doc.bytes[at], count) : count;
+    // The file came into the room made for it: the undo log takes its bytes.
+    recordFilled(at, count);
     const uint16_t dropped = static_cast<uint16_t>(count - kept);
     closeRoom(static_cast<uint16_t>(at + count), doc.textEnd, dropped);
     doc.textEnd = static_cast<uint16_t>(doc.textEnd - dropped);
@@ -626,6 +629,8 @@ void retrieveDocument() {
         doc.textEnd = static_cast<uint16_t>(doc.textEnd + count);
         bytesKept = takeInLoadedText(at, count, !text);
         textSaved = false;
+        // A text that replaced the old one is where its history begins.
+        if (!insertMode) startNewHistory();
         if (!insertMode) {
             // A text file stays a text file; a document keeps the document format.
             documentForm = form;

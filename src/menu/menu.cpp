@@ -5,6 +5,7 @@
 
 #include "document/buffer.h"
 #include "document/layout.h"
+#include "history/history.h"
 #include "menu/status.h"
 #include "screen/output.h"
 
@@ -289,6 +290,8 @@ void openGroupMenu() {
 }
 
 void runMenuItem(MenuItem item) {
+    // Whatever the function changes is one undo step.
+    beginStep();
     helpHintOffAndRedraw();
     screenState.windowLeft = 1;
     if (item < MAIN_MENU_ITEM_COUNT) itemHandler[item]();

@@ -18,6 +18,8 @@ constexpr KeyCode KEY_NONE = 0x00;
 constexpr KeyCode KEY_BACKSPACE = 0x08;
 constexpr KeyCode KEY_TAB = 0x09;
 constexpr KeyCode KEY_ENTER = 0x0D;
+constexpr KeyCode KEY_CTRL_Y = 0x19;
+constexpr KeyCode KEY_CTRL_Z = 0x1A;
 constexpr KeyCode KEY_ESC = 0x1B;
 constexpr KeyCode KEY_DEL_CHAR = 0x7F;  // Ctrl+Backspace
 constexpr KeyCode KEY_SHIFT_TAB = 0xA7;
@@ -47,6 +49,7 @@ constexpr KeyCode KEY_ALT_W = 0xBF;
 constexpr KeyCode KEY_ALT_E = 0xC0;
 constexpr KeyCode KEY_ALT_R = 0xC1;
 constexpr KeyCode KEY_ALT_T = 0xC2;
+constexpr KeyCode KEY_ALT_Y = 0xC3;
 constexpr KeyCode KEY_ALT_U = 0xC4;
 constexpr KeyCode KEY_ALT_I = 0xC5;
 constexpr KeyCode KEY_ALT_P = 0xC7;
@@ -56,6 +59,7 @@ constexpr KeyCode KEY_ALT_D = 0xCA;
 constexpr KeyCode KEY_ALT_F = 0xCB;
 constexpr KeyCode KEY_ALT_H = 0xCD;
 constexpr KeyCode KEY_ALT_L = 0xD0;
+constexpr KeyCode KEY_ALT_Z = 0xD1;
 constexpr KeyCode KEY_ALT_C = 0xD3;
 constexpr KeyCode KEY_ALT_B = 0xD5;
 constexpr KeyCode KEY_ALT_M = 0xD7;
@@ -73,7 +77,7 @@ static_assert(KEY_F1 + FUNCTION_KEY_COUNT - 1 == KEY_CTRL_F10);
 // The letter naming each Alt key code from KEY_ALT_3 up; a blank where no
 // key has the code. The function-key label editor shows Alt keys with it.
 constexpr KeyCode FIRST_ALT_KEY = KEY_ALT_3;
-inline constexpr char ALT_KEY_NAMES[] = "#QWERT UI PASDF H  L  C B M";
+inline constexpr char ALT_KEY_NAMES[] = "#QWERTYUI PASDF H  LZ C B M";
 constexpr size_t ALT_KEY_NAME_COUNT = sizeof(ALT_KEY_NAMES) - 1;
 static_assert(ALT_KEY_NAME_COUNT == 27);
 static_assert(FIRST_ALT_KEY + ALT_KEY_NAME_COUNT == KEY_F1);

@@ -5,6 +5,7 @@
 
 #include "document/buffer.h"
 #include "document/layout.h"
+#include "history/history.h"
 #include "menu/prompts.h"
 #include "screen/keyboard.h"
 #include "screen/output.h"
@@ -368,6 +369,8 @@ bool replaceWord(uint16_t start, uint16_t oldLength, std::string_view newText) {
         clearWordHighlight();
         return false;
     }
+    // Each word replaced is an undo step of its own.
+    beginStep();
     // Where the word starts on the screen, measured before the text moves.
     const ScreenPlace startPlace = placeFrom(savedView.cursor, savedView.place, start);
     if (growth > 0) {

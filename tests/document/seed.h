@@ -11,3 +11,16 @@ inline unsigned randomTestSeed(const char* test) {
     std::printf("%s: seed %u (QLN_TEST_SEED=%u replays it)\n", test, seed, seed);
     return seed;
 }
+
+// The sanitizer build runs the random tests shorter.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED_BUILD = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED_BUILD = true;
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif

@@ -208,12 +208,14 @@ TEST_F(KeyboardTest, ScanCodeTranslation) {
         {host::extendedKey(scan::altLetter('u')), KEY_ALT_U},
         {host::extendedKey(scan::altLetter('m')), KEY_ALT_M},
         {host::extendedKey(scan::altLetter('q')), KEY_ALT_Q},
+        {host::extendedKey(scan::altLetter('z')), KEY_ALT_Z},  // undo
+        {host::extendedKey(scan::altLetter('y')), KEY_ALT_Y},  // redo
         {host::extendedKey(0x4C), KEY_NONE},  // keypad 5
         {host::extendedKey(0xFF), KEY_NONE},
         {host::characterKey(0x1B), KEY_ESC},
         {host::characterKey(0x7F), KEY_DEL_CHAR},
     };
-    for (char letter : std::string("GJKNOVXYZ")) cases.push_back({host::extendedKey(scan::altLetter(letter)), KEY_NONE});
+    for (char letter : std::string("GJKNOVX")) cases.push_back({host::extendedKey(scan::altLetter(letter)), KEY_NONE});
     for (uint8_t digit = 0; digit < 10; ++digit)
         if (scan::ALT_1 + digit != scan::ALT_3) cases.push_back({host::extendedKey(scan::ALT_1 + digit), KEY_NONE});
     for (const Case& k : cases)

@@ -41,7 +41,8 @@ TEST(KeyEditorBytes, OnlyKeysATextCanHoldAreStoredAsTyped) {
         {0x82, true},         {0xA5, true},          {0xA8, true},          {0xAF, true},  // accented
         {0xA6, false},        {KEY_HOME, false},     {KEY_UP, false},       {KEY_INS, false},
         {KEY_ALT_3, true},    {KEY_ALT_B, true},     {KEY_ALT_M, true},     // Alt commands
-        {0xC3, false},        {0xCC, false},         // codes no Alt key has
+        {KEY_ALT_Z, true},    {KEY_ALT_Y, true},     // undo and redo
+        {0xC6, false},        {0xCC, false},         // codes no Alt key has
         {MACRO_BEGIN, false}, {MACRO_END, false},    {KEY_F1, false},       {KEY_CTRL_F10, false},
     };
     for (const Case& c : cases) EXPECT_EQ(isStorableKeyTextByte(c.key), c.stored) << std::hex << int(c.key);

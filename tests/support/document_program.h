@@ -8,6 +8,7 @@
 #include "document/buffer.h"
 #include "document/cursor.h"
 #include "document/layout.h"
+#include "history/history.h"
 #include "screen/output.h"
 #include "settings/settings.h"
 #include "support/headless_program.h"
@@ -36,6 +37,8 @@ protected:
         for (size_t i = 0; i < t.size() && 1 + i < DOC_CAPACITY_LARGE; ++i) doc.bytes[1 + i] = static_cast<uint8_t>(t[i]);
         doc.textEnd = static_cast<uint16_t>(1 + t.size());
         doc.cursor = pos;
+        // Put in place, not typed: the history starts from it.
+        startNewHistory();
     }
     // The document holds t, laid out and drawn, the cursor at pos.
     static void load(const std::string& t, uint16_t pos = 1) {
