@@ -675,7 +675,7 @@ unsigned dropUnmatchedMarks(RepairHow how, const EditSeams& seams) {
         if (how == RepairHow::DELETE)
             deleteAt(p);
         else
-            doc.bytes[p] = SPACE_BYTE;
+            overwriteTextByte(p, SPACE_BYTE);
     }
     return changed;
 }
