@@ -9,9 +9,13 @@ if(NOT QLN_HARDEN OR QLN_SANITIZE OR QLN_FUZZ)
   return()
 endif()
 
-include(CheckPIESupported)
-check_pie_supported(LANGUAGES CXX)
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# Every object ends up in an executable, so all of it is compiled as
+# position-independent executable code. (CMake's POSITION_INDEPENDENT_CODE
+# would compile the folder libraries with -fPIC, as for shared libraries,
+# and calls between them could no longer be inlined: a fifth more
+# instructions a word in the speller.)
+add_compile_options(-fPIE)
+add_link_options(-pie)
 
 # A compiler that defines _FORTIFY_SOURCE itself would warn of a second
 # definition: take its own away first.
