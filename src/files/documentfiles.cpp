@@ -539,6 +539,7 @@ void showReplacedCount(uint32_t count) {
 void retrieveDocument() {
     for (;;) {
         showScriptAtTop(RETRIEVE_TITLE);
+        clearErrorRow();  // started again after a disk error
         insertMode = false;
         if (!documentEmpty()) {
             showMessage(REPLACE_TEXT_QUESTION);

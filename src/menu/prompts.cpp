@@ -42,6 +42,8 @@ bool showError(DisplayScript script) {
     return false;
 }
 
+void clearErrorRow() { clearRegion(PROMPT_ROW, 0, PROMPT_ROW, LAST_COLUMN); }
+
 KeyCode askForProgramDisk() {
     showMessage(PROGRAM_DISK_MESSAGE);
     beep();

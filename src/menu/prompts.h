@@ -26,6 +26,9 @@ KeyCode waitEnterOrEscAtMark();
 // mark, beeps and waits there for Enter or Esc (left in lastKey). Always
 // false: callers return it as their failure.
 bool showError(DisplayScript script);
+// Clears row 2: a question asked again after an error shows only its own
+// rows, not the error it followed.
+void clearErrorRow();
 // The program-disk request on row 1, a beep, and Enter (try again) or Esc.
 KeyCode askForProgramDisk();
 

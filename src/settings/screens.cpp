@@ -236,6 +236,7 @@ void askToSave(SettingsSaveQuestion question) {
     const bool keys = question == SettingsSaveQuestion::KEY_TEXTS;
     for (;;) {
         showScriptAtTop(keys ? DisplayScript(SAVE_KEY_TEXTS_QUESTION) : DisplayScript(SAVE_SETTINGS_QUESTION));
+        clearErrorRow();  // asked again after a failed save
         if (askYesNo() != YesNoAnswer::YES) return;
         if (!findProgramFile()) return;  // no program disk: the changes stay in memory only
         if (keys ? saveKeyTexts() : saveSettings()) return;

@@ -140,9 +140,14 @@ TEST_F(RetrieveFiles, AFileThatCannotBeReadLeavesTheTextAndTheFunctionStartsAgai
             // Started again: the title, then the replace question once more.
             if (shots.size() == 2 && shots[1].rowText(0).find("RETRIEVE") == std::string::npos) wrong |= 4;
             if (backend.keysLeft() != 0) wrong |= 8;
+            // The question asked again stands alone: the error it followed
+            // is gone from the prompt row. (It once stayed there under it.)
+            if (shots.size() == 2 && shots[1].rowText(PROMPT_ROW).find_first_not_of(' ') != std::string::npos)
+                wrong |= 16;
             return wrong;
         }, true);
-        EXPECT_EQ(outcome, 0) << "1: text in memory, 2: no disk error, 4: not started again, 8: keys left";
+        EXPECT_EQ(outcome, 0) << "1: text in memory, 2: no disk error, 4: not started again, 8: keys left, "
+                                 "16: the error still shown under the question";
     }
 }
 
