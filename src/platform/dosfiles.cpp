@@ -5,7 +5,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -468,8 +470,18 @@ std::string namePart(const std::string& path) {
 constexpr char TEMPORARY_PREFIX[] = ".qln~";
 constexpr size_t TEMPORARY_NAME_ROOM = 200;  // of NAME, so the whole fits a host name
 
-// A hidden temporary beside target, with the old file's permissions.
-DosError makeTemporary(const std::string& target, const struct stat* old, int& fd, std::string& tempPath) {
+// The real path of the home folder, where new files are the owner's alone.
+std::string homeDirectory;
+
+// The permissions of a new file in directory.
+mode_t newFileMode(const std::string& directory) {
+    return !homeDirectory.empty() && directory == homeDirectory ? 0600 : 0666 & ~processUmask();
+}
+
+// A hidden temporary beside target, with the old file's permissions (a new
+// file's: newMode).
+DosError makeTemporary(const std::string& target, const struct stat* old, mode_t newMode, int& fd,
+                       std::string& tempPath) {
     const std::string name = namePart(target).substr(0, TEMPORARY_NAME_ROOM);
     std::string pattern = joinPath(directoryPart(target), TEMPORARY_PREFIX + std::to_string(::getpid()) + "~" +
                                                                name + "~XXXXXX");
@@ -479,7 +491,7 @@ DosError makeTemporary(const std::string& target, const struct stat* old, int& f
     if (fd < 0) return errnoToDos(errno, DOS_PATH_NOT_FOUND);
     tempPath = buffer.data();
     (void)::flock(fd, LOCK_EX | LOCK_NB);
-    mode_t mode = old != nullptr ? (old->st_mode & 07777) : (0666 & ~processUmask());
+    mode_t mode = old != nullptr ? (old->st_mode & 07777) : newMode;
     if (old != nullptr) (void)!::fchown(fd, old->st_uid, old->st_gid);
     (void)::fchmod(fd, mode);
     return DOS_OK;
@@ -644,7 +656,15 @@ std::string homeFolderPath() {
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data != nullptr && *data == '/') return joinPath(data, "quillon");
     const char* user = std::getenv("HOME");
-    return joinPath(user != nullptr && *user != '\0' ? user : "/tmp", ".local/share/quillon");
+    std::string base = user != nullptr ? user : "";
+    if (base.empty()) {
+        // Started without HOME (from cron, a service, env -u HOME): the
+        // user's home is still theirs. A shared folder such as /tmp would be
+        // anyone's to read and to plant files in.
+        const struct passwd* entry = ::getpwuid(::geteuid());
+        if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') base = entry->pw_dir;
+    }
+    return base.empty() ? "" : joinPath(base, ".local/share/quillon");
 }
 
 std::string suppliedDataDirectory() {
@@ -663,7 +683,7 @@ bool makeDirectories(const std::string& path, bool& created) {
     if (isDirectory(path)) return true;
     std::string parent = directoryPart(path);
     if (parent != path && !makeDirectories(parent, created)) return false;
-    if (::mkdir(path.c_str(), 0777) == 0) {
+    if (::mkdir(path.c_str(), 0700) == 0) {
         created = true;
         return true;
     }
@@ -693,7 +713,7 @@ bool writeAll(int fd, const char* data, size_t size) {
 bool seedFile(const std::string& target, const void* data, size_t size) {
     int fd;
     std::string temp;
-    if (makeTemporary(target, nullptr, fd, temp) != DOS_OK) return false;
+    if (makeTemporary(target, nullptr, 0600, fd, temp) != DOS_OK) return false;
     bool ok = writeAll(fd, static_cast<const char*>(data), size);
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
@@ -748,17 +768,108 @@ void refreshSuppliedPair(const std::string& home, const std::string& dataDirecto
 
 }  // namespace
 
-bool prepareHomeFolder(const std::string& home, const std::string& dataDirectory, const void* settingsFile,
-                       size_t settingsSize) {
+namespace {
+
+std::vector<std::string> pathParts(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string joinParts(const std::vector<std::string>& parts, size_t count) {
+    std::string path = "/";
+    for (size_t i = 0; i < count; ++i) path = joinPath(path, parts[i]);
+    return path;
+}
+
+// The user's own private group (named after the user, with no other
+// members), whose write permission lets nobody else in.
+bool isPrivateGroup(gid_t gid, uid_t uid) {
+    const struct passwd* user = ::getpwuid(uid);
+    const struct group* group = ::getgrgid(gid);
+    if (user == nullptr || group == nullptr || user->pw_gid != gid) return false;
+    if (std::strcmp(user->pw_name, group->gr_name) != 0) return false;
+    return group->gr_mem == nullptr || group->gr_mem[0] == nullptr;
+}
+
+bool othersMayWrite(const struct stat& st) {
+    if (st.st_mode & S_IWOTH) return true;
+    return (st.st_mode & S_IWGRP) && !isPrivateGroup(st.st_gid, st.st_uid);
+}
+
+// The home folder must be the user's, and nobody else may change it or a
+// folder above it (a sticky folder such as /tmp keeps others from moving
+// what is ours).
+HomeFolderCheck checkHomeFolder(const std::string& home) {
+    const std::string real = realDirectory(home);
+    if (real.empty()) return {HomeFolder::CANNOT_MAKE, home};
+    struct stat st;
+    if (::stat(real.c_str(), &st) != 0) return {HomeFolder::CANNOT_MAKE, home};
+    if (st.st_uid != ::geteuid()) return {HomeFolder::NOT_YOURS, home};
+    if (othersMayWrite(st)) return {HomeFolder::OPEN_TO_OTHERS, home};
+    const std::vector<std::string> parts = pathParts(real);
+    for (size_t count = parts.size(); count-- > 0;) {
+        const std::string above = joinParts(parts, count);
+        if (::stat(above.c_str(), &st) != 0) return {HomeFolder::CANNOT_MAKE, above};
+        const bool trusted = st.st_uid == ::geteuid() || st.st_uid == 0;
+        if (!trusted || (othersMayWrite(st) && !(st.st_mode & S_ISVTX))) return {HomeFolder::OPEN_TO_OTHERS, above};
+    }
+    return {};
+}
+
+}  // namespace
+
+bool homeFitsDosPath(const std::string& home) {
+    if (home.empty()) return false;
+    std::string absolute = home;
+    if (absolute[0] != '/') {
+        char buffer[PATH_MAX];
+        if (::getcwd(buffer, sizeof buffer) == nullptr) return false;
+        absolute = joinPath(buffer, absolute);
+    }
+    // The part that exists, with its links resolved as the drive will see
+    // it, and the folders still to be made below it.
+    std::vector<std::string> parts = pathParts(absolute);
+    size_t existing = parts.size();
+    std::string real;
+    while (existing > 0 && (real = realDirectory(joinParts(parts, existing))).empty()) --existing;
+    std::vector<std::string> all = pathParts(existing > 0 ? real : "/");
+    all.insert(all.end(), parts.begin() + static_cast<std::ptrdiff_t>(existing), parts.end());
+    size_t length = 0;
+    std::string directory = "/";
+    for (size_t i = 0; i < all.size(); ++i) {
+        length += (i > 0 ? 1 : 0) + shortNameFor(directory, all[i]).size();
+        directory = joinPath(directory, all[i]);
+    }
+    return length <= DOS_PATH_MAX;
+}
+
+HomeFolderCheck prepareHomeFolder(const std::string& home, const std::string& dataDirectory, const void* settingsFile,
+                                  size_t settingsSize) {
     bool created = false;
-    if (home.empty() || !makeDirectories(home, created)) return false;
-    if (created && settingsFile != nullptr && entryNamed(home, "SETTINGS.QLN").empty())
+    if (home.empty() || !makeDirectories(home, created)) return {HomeFolder::CANNOT_MAKE, home};
+    const HomeFolderCheck check = checkHomeFolder(home);
+    if (check.state != HomeFolder::READY) return check;
+    // A settings file deleted to reset the settings is seeded again, as in a
+    // new home: without one the program would look for its files on drive A.
+    if (settingsFile != nullptr && entryNamed(home, "SETTINGS.QLN").empty())
         (void)seedFile(joinPath(home, "settings.qln"), settingsFile, settingsSize);
     static const char MARKER[] = "Quillon keeps its settings, key texts and dictionaries in this folder.\n";
     if (entryNamed(home, "QLN.EXE").empty())
         (void)seedFile(joinPath(home, "qln.exe"), MARKER, sizeof MARKER - 1);
     if (!dataDirectory.empty()) refreshSuppliedPair(home, dataDirectory);
-    return true;
+    return {};
 }
 
 void mapDrive(uint8_t drive, const std::string& hostDirectory) {
@@ -810,7 +921,7 @@ bool setUpDrives(const std::string& driveA, const std::string& home) {
     FaultPlan plan;
     parseFaultPlan(std::getenv("QLN_FAULTS"), plan);
     setFaultPlan(plan);
-    std::string homeDirectory = realDirectory(home);
+    homeDirectory = realDirectory(home);
     if (homeDirectory.empty()) return false;
     drives[2].current.clear();
     size_t start = 1;
@@ -831,6 +942,7 @@ void resetDosFiles() {
     for (Search& s : searches) s = Search{};
     for (Drive& d : drives) d = Drive{};
     selected = 0;
+    homeDirectory.clear();
     setFaultPlan(FaultPlan{});
 }
 
@@ -960,7 +1072,7 @@ DosError createHostFile(const std::string& directory, const std::string& hostNam
         replacing = true;
     }
     OpenHandle h;
-    DosError error = makeTemporary(target, replacing ? &old : nullptr, h.fd, h.tempPath);
+    DosError error = makeTemporary(target, replacing ? &old : nullptr, newFileMode(directory), h.fd, h.tempPath);
     if (error != DOS_OK) return error;
     h.canWrite = true;
     h.creating = true;

@@ -39,24 +39,41 @@ constexpr size_t DOS_PATH_MAX = 63;  // a current directory without its drive an
 // ---- setting the drives up ----
 
 // Quillon's home folder: QLN_HOME, else $XDG_DATA_HOME/quillon, else
-// $HOME/.local/share/quillon.
+// $HOME/.local/share/quillon, with the home from the password database when
+// HOME is unset or empty. "" when there is none: never a shared folder.
 std::string homeFolderPath();
 // Where the supplied data files (DICT.QLN, THES.QLN) are: share/quillon beside
 // the program, or ../share/quillon when it is installed in a bin folder.
 std::string suppliedDataDirectory();
-// Creates the home folder when it is missing and seeds it with settingsFile
-// (SETTINGS.QLN, written only into a folder created now), a QLN.EXE marker
-// and DICT.QLN / THES.QLN copied from dataDirectory. The marker and the data
-// files are also put back when they are missing from an existing folder, and
-// the data files, always both, are replaced when either differs from the
-// installed one (the program's own build brought a new pair).
-// False when the folder cannot be made.
-[[nodiscard]] bool prepareHomeFolder(const std::string& home, const std::string& dataDirectory,
-                                     const void* settingsFile, size_t settingsSize);
+// True when home (made absolute, links resolved where it exists) has a
+// DOS path of at most DOS_PATH_MAX characters, the names it would get
+// counted for the folders still to be made. Nothing is created.
+[[nodiscard]] bool homeFitsDosPath(const std::string& home);
+// Creates the home folder when it is missing (it and the folders made for it
+// owner only, 0700), refuses one that is not the user's to keep private,
+// and seeds it with settingsFile (SETTINGS.QLN, whenever there is none), a
+// QLN.EXE marker and DICT.QLN / THES.QLN copied from dataDirectory, files
+// the owner alone may read (0600). The marker and the data files are also put
+// back when they are missing from an existing folder, and the data files,
+// always both, are replaced when either differs from the installed one (the
+// program's own build brought a new pair).
+enum class HomeFolder : uint8_t {
+    READY,
+    CANNOT_MAKE,     // the folder cannot be made
+    NOT_YOURS,       // it belongs to another user
+    OPEN_TO_OTHERS,  // others may write to it, or to a folder above it
+};
+struct HomeFolderCheck {
+    HomeFolder state = HomeFolder::READY;
+    std::string folder;  // the folder the state is about
+};
+[[nodiscard]] HomeFolderCheck prepareHomeFolder(const std::string& home, const std::string& dataDirectory,
+                                                const void* settingsFile, size_t settingsSize);
 // Maps A: to driveA (empty: QLN_DRIVE_A, or when that is unset the process's
 // current directory), B: to QLN_DRIVE_B (unset or not a directory: no disk), C: to /,
 // then selects C: with home as its current directory. Also reads the fault
-// plan of QLN_FAULTS. False when home is not a directory.
+// plan of QLN_FAULTS. False when home is not a directory. New files made in
+// the home folder are the owner's alone (0600).
 [[nodiscard]] bool setUpDrives(const std::string& driveA, const std::string& home);
 // For tests: maps one drive to a host directory (empty: a drive with no disk)
 // with its root as current directory.

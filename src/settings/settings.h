@@ -129,6 +129,19 @@ constexpr Settings makeDefaultSettings() {
     return s;
 }
 inline constexpr Settings DEFAULT_SETTINGS = makeDefaultSettings();
+// The defaults where the program starts in its home folder, as on this
+// host: the built-in ones with the program and dictionary directories on
+// drive C with an empty path, the start directory. A new home's
+// SETTINGS.QLN holds them, and they stand in for one that cannot be read.
+constexpr Settings makeHomeDefaultSettings() {
+    Settings s = DEFAULT_SETTINGS;
+    s.programDirectory.drive = Choice::PROGRAM_DRIVE_BASE + Choice::DRIVE_C;
+    s.programDirectory.path[0] = '\0';
+    s.dictionaryDirectory.drive = Choice::DICTIONARY_DRIVE_BASE + Choice::DRIVE_C;
+    s.dictionaryDirectory.path[0] = '\0';
+    return s;
+}
+inline constexpr Settings HOME_DEFAULT_SETTINGS = makeHomeDefaultSettings();
 
 extern Settings settings;
 
@@ -158,12 +171,13 @@ extern SettingsCopy settingsCopy;
 extern bool settingsChanged;
 
 // Start-up: read SETTINGS.QLN and then (loadSettings calls it) KEYS.QLN
-// from the current directory. Missing or unreadable files leave the
-// defaults; a short file changes only the bytes it has; nothing is reported.
+// from the current directory. A missing or unreadable SETTINGS.QLN gives
+// HOME_DEFAULT_SETTINGS, a missing KEYS.QLN no key texts; a short file
+// changes only the bytes it has; nothing is reported.
 void loadSettings();
 void loadKeyTexts();
 // Brings every field back into its range: a number or choice outside it
-// takes its default, a path gets its zero byte, a tab ruler byte other than
+// takes its default (a directory's drive the home default), a path gets its zero byte, a tab ruler byte other than
 // "T" or "D" becomes a space.
 void makeSettingsSafe(Settings& s);
 // The writing part of the saves, without messages: the program directory,

@@ -73,15 +73,21 @@ void makeSettingsSafe(Settings& s) {
         if (s.*r.field < r.first || s.*r.field > r.last) s.*r.field = DEFAULT_SETTINGS.*r.field;
     }
     makeDirectorySafe(s.documentDirectory, DEFAULT_SETTINGS.documentDirectory, Choice::DOCUMENT_DRIVE_BASE);
-    makeDirectorySafe(s.programDirectory, DEFAULT_SETTINGS.programDirectory, Choice::PROGRAM_DRIVE_BASE);
-    makeDirectorySafe(s.dictionaryDirectory, DEFAULT_SETTINGS.dictionaryDirectory, Choice::DICTIONARY_DRIVE_BASE);
+    // A damaged drive byte must not send the program to look for its files
+    // on drive A: the home default finds them.
+    makeDirectorySafe(s.programDirectory, HOME_DEFAULT_SETTINGS.programDirectory, Choice::PROGRAM_DRIVE_BASE);
+    makeDirectorySafe(s.dictionaryDirectory, HOME_DEFAULT_SETTINGS.dictionaryDirectory,
+                      Choice::DICTIONARY_DRIVE_BASE);
     for (char& c : s.tabRuler) {
         if (c != TAB_STOP && c != TAB_DECIMAL) c = TAB_NONE;
     }
 }
 
 void loadSettings() {
-    (void)readRecordFile(SETTINGS_FILE_NAME, &settings, SETTINGS_SIZE);
+    // A settings file that cannot be read (a folder, a FIFO, a link loop in
+    // its place) gives the defaults of a home, whose program and dictionary
+    // directories are the start directory.
+    if (!readRecordFile(SETTINGS_FILE_NAME, &settings, SETTINGS_SIZE)) settings = HOME_DEFAULT_SETTINGS;
     makeSettingsSafe(settings);
     loadKeyTexts();
 }

@@ -228,13 +228,8 @@ void quitProgram() {
 
 bool prepareHost(const std::string& driveA, std::string& error) {
     // A new home folder gets the defaults, but with the program and the
-    // dictionary on drive C with an empty path: the start directory, which
-    // is the home folder itself.
-    Settings seed = DEFAULT_SETTINGS;
-    seed.programDirectory.drive = Choice::PROGRAM_DRIVE_BASE + Choice::DRIVE_C;
-    seed.programDirectory.path[0] = '\0';
-    seed.dictionaryDirectory.drive = Choice::DICTIONARY_DRIVE_BASE + Choice::DRIVE_C;
-    seed.dictionaryDirectory.path[0] = '\0';
+    // dictionary in the start directory, which is the home folder itself.
+    Settings seed = HOME_DEFAULT_SETTINGS;
     // CUPS's text job prints every glyph of the code page and starts each
     // page on a sheet of its own at a form feed (an A4 sheet holds more
     // lines than a page).
@@ -243,8 +238,30 @@ bool prepareHost(const std::string& driveA, std::string& error) {
         seed.printerHasFormFeed = Choice::FORM_FEED_YES;
     }
     const std::string home = host::homeFolderPath();
-    if (!host::prepareHomeFolder(home, host::suppliedDataDirectory(), &seed, sizeof seed)) {
-        error = "Quillon cannot make its home folder " + home;
+    if (home.empty()) {
+        error = "Quillon cannot find your home folder: HOME is not set and the password database gives none "
+                "(set QLN_HOME to a folder of your own)";
+        return false;
+    }
+    // Checked before anything is made: a folder too deep is refused whole.
+    if (!host::homeFitsDosPath(home)) {
+        error = "Quillon cannot use its home folder " + home +
+                ": its path is too long for a DOS path (set QLN_HOME to another folder)";
+        return false;
+    }
+    const host::HomeFolderCheck check = host::prepareHomeFolder(home, host::suppliedDataDirectory(), &seed, sizeof seed);
+    switch (check.state) {
+    case host::HomeFolder::READY: break;
+    case host::HomeFolder::CANNOT_MAKE:
+        error = "Quillon cannot make its home folder " + check.folder;
+        return false;
+    case host::HomeFolder::NOT_YOURS:
+        error = "Quillon will not use its home folder " + home + ": it belongs to another user (set QLN_HOME to a folder of your own)";
+        return false;
+    case host::HomeFolder::OPEN_TO_OTHERS:
+        error = "Quillon will not use its home folder " + home + ": other users can write to " +
+                (check.folder == home ? std::string("it") : check.folder) +
+                " (make it yours alone with chmod go-w, or set QLN_HOME to a folder of your own)";
         return false;
     }
     if (!host::setUpDrives(driveA, home)) {

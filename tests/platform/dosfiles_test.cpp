@@ -2,6 +2,8 @@
 #include "platform/dosfiles.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -489,7 +491,7 @@ TEST_F(HomeFolderTest, ANewHomeIsSeededAndTheProgramStartsInItOnDriveC) {
     writeHostFile(data / "thes.qln", "thesaurus bytes");
     fs::path home = root / "My Home" / "quillon";
     const unsigned char settingsBytes[5] = {1, 2, 0, 3, 4};
-    ASSERT_TRUE(prepareHomeFolder(home.string(), data.string(), settingsBytes, sizeof settingsBytes));
+    ASSERT_EQ(prepareHomeFolder(home.string(), data.string(), settingsBytes, sizeof settingsBytes).state, HomeFolder::READY);
     EXPECT_EQ(hostNames(home), (std::set<std::string>{"dict.qln", "qln.exe", "settings.qln", "thes.qln"}));
     EXPECT_EQ(readHostFile(home / "settings.qln"), std::string("\1\2\0\3\4", 5));
     EXPECT_EQ(readHostFile(home / "dict.qln"), "dictionary bytes");
@@ -497,7 +499,7 @@ TEST_F(HomeFolderTest, ANewHomeIsSeededAndTheProgramStartsInItOnDriveC) {
     // An existing home keeps the user's own settings; missing supplied files come back.
     writeHostFile(home / "settings.qln", "mine");
     fs::remove(home / "dict.qln");
-    ASSERT_TRUE(prepareHomeFolder(home.string(), data.string(), settingsBytes, sizeof settingsBytes));
+    ASSERT_EQ(prepareHomeFolder(home.string(), data.string(), settingsBytes, sizeof settingsBytes).state, HomeFolder::READY);
     EXPECT_EQ(readHostFile(home / "settings.qln"), "mine");
     EXPECT_EQ(readHostFile(home / "dict.qln"), "dictionary bytes");
 
@@ -551,7 +553,7 @@ TEST_F(HomeFolderTest, AnOlderSuppliedPairIsReplacedWholeAndTheUsersFilesStay) {
         if (c.thes != nullptr) writeHostFile(home / "thes.qln", c.thes);
         writeHostFile(home / "update.qln", "MINE\r\n\x1A");
         writeHostFile(home / "settings.qln", "my settings");
-        ASSERT_TRUE(prepareHomeFolder(home.string(), data.string(), settingsBytes, sizeof settingsBytes));
+        ASSERT_EQ(prepareHomeFolder(home.string(), data.string(), settingsBytes, sizeof settingsBytes).state, HomeFolder::READY);
         EXPECT_EQ(hostNames(home),
                   (std::set<std::string>{"DICT.QLN", "qln.exe", "settings.qln", "thes.qln", "update.qln"}));
         EXPECT_EQ(readHostFile(home / "DICT.QLN"), "new dictionary");
@@ -564,9 +566,94 @@ TEST_F(HomeFolderTest, AnOlderSuppliedPairIsReplacedWholeAndTheUsersFilesStay) {
     // (a rewrite would put a new file in place of the one a link shares).
     fs::create_hard_link(home / "DICT.QLN", root / "dict-link");
     fs::create_hard_link(home / "thes.qln", root / "thes-link");
-    ASSERT_TRUE(prepareHomeFolder(home.string(), data.string(), settingsBytes, sizeof settingsBytes));
+    ASSERT_EQ(prepareHomeFolder(home.string(), data.string(), settingsBytes, sizeof settingsBytes).state, HomeFolder::READY);
     EXPECT_EQ(fs::hard_link_count(home / "DICT.QLN"), 2u);
     EXPECT_EQ(fs::hard_link_count(home / "thes.qln"), 2u);
+}
+
+// The home holds the user's settings, key texts, dictionary and rescue
+// files: a new one is the owner's alone, and one that others could change is
+// not used (they could plant a settings file or read the rescued text).
+TEST_F(HomeFolderTest, ANewHomeIsTheOwnersAloneAndOneOthersCanChangeIsRefused) {
+    ::umask(022);
+    const fs::path data = root / "data";
+    fs::create_directories(data);
+    writeHostFile(data / "DICT.QLN", "dictionary bytes");
+    writeHostFile(data / "THES.QLN", "thesaurus bytes");
+    const unsigned char settingsBytes[1] = {7};
+    const fs::path home = root / "new" / "share" / "quillon";
+    ASSERT_EQ(prepareHomeFolder(home.string(), data.string(), settingsBytes, 1).state, HomeFolder::READY);
+    const fs::perms OWNER_ONLY_FOLDER = fs::perms::owner_all;
+    const fs::perms OWNER_ONLY_FILE = fs::perms::owner_read | fs::perms::owner_write;
+    for (const fs::path& folder : {root / "new", root / "new" / "share", home})
+        EXPECT_EQ(fs::status(folder).permissions(), OWNER_ONLY_FOLDER) << folder;
+    for (const auto& e : fs::directory_iterator(home))
+        EXPECT_EQ(fs::status(e.path()).permissions(), OWNER_ONLY_FILE) << e.path();
+    // What the program makes there later is the owner's alone too.
+    ASSERT_TRUE(setUpDrives(root.string(), home.string()));
+    ASSERT_EQ(save("KEYS.QLN", "keys"), DOS_OK);
+    EXPECT_EQ(fs::status(home / "keys.qln").permissions(), OWNER_ONLY_FILE);
+    ASSERT_EQ(save("A:LETTER.TXT", "letter"), DOS_OK);  // elsewhere the umask rules
+    EXPECT_EQ(fs::status(root / "letter.txt").permissions(),
+              OWNER_ONLY_FILE | fs::perms::group_read | fs::perms::others_read);
+
+    // A settings file deleted to reset the settings comes back as a new home's.
+    fs::remove(home / "settings.qln");
+    ASSERT_EQ(prepareHomeFolder(home.string(), data.string(), settingsBytes, 1).state, HomeFolder::READY);
+    EXPECT_EQ(readHostFile(home / "settings.qln"), "\7");
+
+    struct Refusal {
+        const char* what;
+        std::function<void()> make;
+        HomeFolder state;
+        fs::path folder;
+    };
+    const Refusal refusals[] = {
+        {"writable by everyone", [&] { fs::permissions(home, fs::perms::all); }, HomeFolder::OPEN_TO_OTHERS, home},
+        {"a folder above it writable by everyone",
+         [&] { fs::permissions(root / "new", fs::perms::all); }, HomeFolder::OPEN_TO_OTHERS, root / "new"},
+        {"another user's", [&] { ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0); }, HomeFolder::NOT_YOURS, home},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        if (std::string(r.what) == "another user's" && ::geteuid() != 0) continue;  // only root can give it away
+        fs::permissions(home, OWNER_ONLY_FOLDER);
+        fs::permissions(root / "new", OWNER_ONLY_FOLDER);
+        (void)!::chown(home.c_str(), ::geteuid(), ::getegid());
+        r.make();
+        fs::remove(home / "settings.qln");
+        const HomeFolderCheck check = prepareHomeFolder(home.string(), data.string(), settingsBytes, 1);
+        EXPECT_EQ(check.state, r.state);
+        EXPECT_EQ(check.folder, r.folder.string());
+        EXPECT_FALSE(fs::exists(home / "settings.qln"));  // nothing written into it
+    }
+    (void)!::chown(home.c_str(), ::geteuid(), ::getegid());
+    // A sticky folder such as /tmp lets others make files but not move ours.
+    fs::permissions(home, OWNER_ONLY_FOLDER);
+    fs::permissions(root / "new", fs::perms::all | fs::perms::sticky_bit);
+    EXPECT_EQ(prepareHomeFolder(home.string(), data.string(), settingsBytes, 1).state, HomeFolder::READY);
+}
+
+// Too deep a home is known before anything is made.
+TEST_F(HomeFolderTest, TheDosPathOfAHomeIsMeasuredBeforeItIsMade) {
+    const std::string rootDos = [&] {
+        char cwd[80] = "";
+        mapDrive(2, "/");
+        EXPECT_TRUE(setUpDrives(root.string(), root.string()));
+        EXPECT_EQ(getCurrentDirectory(0, cwd, sizeof cwd), DOS_OK);
+        return std::string(cwd);
+    }();
+    const size_t room = DOS_PATH_MAX - rootDos.size();
+    // Folders of eight letters: each adds nine characters.
+    fs::path fits = root, tooDeep = root;
+    for (size_t used = 0; used + 9 <= room; used += 9) fits /= "abcdefgh";
+    tooDeep = fits / "abcdefgh";
+    EXPECT_TRUE(homeFitsDosPath(fits.string()));
+    EXPECT_FALSE(homeFitsDosPath(tooDeep.string()));
+    // A long name counts as its alias.
+    EXPECT_TRUE(homeFitsDosPath((root / "a long folder name" / "quillon").string()));
+    EXPECT_FALSE(fs::exists(root / "abcdefgh"));
+    EXPECT_FALSE(fs::exists(root / "a long folder name"));
 }
 
 TEST_F(HomeFolderTest, HomeFolderComesFromTheEnvironment) {
@@ -580,6 +667,16 @@ TEST_F(HomeFolderTest, HomeFolderComesFromTheEnvironment) {
     ::unsetenv("XDG_DATA_HOME");
     ::setenv("HOME", "/home/ann", 1);
     EXPECT_EQ(homeFolderPath(), "/home/ann/.local/share/quillon");
+    // Without HOME, the home the password database gives: never /tmp.
+    const struct passwd* me = ::getpwuid(::geteuid());
+    ASSERT_NE(me, nullptr);
+    for (bool empty : {false, true}) {
+        if (empty)
+            ::setenv("HOME", "", 1);
+        else
+            ::unsetenv("HOME");
+        EXPECT_EQ(homeFolderPath(), std::string(me->pw_dir) + "/.local/share/quillon");
+    }
     ::setenv("HOME", savedHome.c_str(), 1);
 }
 

@@ -1,7 +1,10 @@
 // SETTINGS.QLN and KEYS.QLN as the program reads and writes them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -69,10 +72,30 @@ TEST_F(SettingsFile, AFullFileReproducesTheRecordAndAShortOneOnlyItsBytes) {
         loadSettings();
         EXPECT_EQ(bytesOf(settings), c.expected);
     }
-    fs::remove(driveC / "settings.qln");
-    settings = custom;
-    loadSettings();  // a missing file leaves the record alone
-    EXPECT_EQ(bytesOf(settings), full);
+}
+
+// A settings file that cannot be read (or none at all) must not leave the
+// built-in defaults, whose program and dictionary directories are drive A:
+// with them the dictionary, the thesaurus and the settings' own save were
+// looked for on the documents drive. The home's defaults are used instead.
+TEST_F(SettingsFile, AnUnreadableFileGivesTheDefaultsOfAHome) {
+    const fs::path file = driveC / "settings.qln";
+    const std::function<void()> makes[] = {
+        [&] { fs::create_directory(file); },
+        [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+        [&] { fs::create_symlink("settings.qln", file); },  // a link loop
+        [&] {},                                             // none
+    };
+    for (const auto& make : makes) {
+        fs::remove_all(file);
+        make();
+        settings = customSettings();
+        loadSettings();
+        EXPECT_EQ(bytesOf(settings), bytesOf(HOME_DEFAULT_SETTINGS));
+        EXPECT_EQ(settings.programDirectory.drive, Choice::PROGRAM_DRIVE_BASE + Choice::DRIVE_C);
+        EXPECT_EQ(settings.dictionaryDirectory.drive, Choice::DICTIONARY_DRIVE_BASE + Choice::DRIVE_C);
+    }
+    fs::remove_all(file);
 }
 
 TEST_F(SettingsFile, OutOfRangeValuesComeBackSafe) {
@@ -94,7 +117,7 @@ TEST_F(SettingsFile, OutOfRangeValuesComeBackSafe) {
     EXPECT_EQ(settings.lineSpacing, 1);
     EXPECT_EQ(settings.cursorShape, Choice::CURSOR_BLOCK);
     EXPECT_EQ(settings.printerPort, Choice::PORT_LPT1);
-    EXPECT_EQ(settings.programDirectory.drive, Choice::PROGRAM_DRIVE_BASE);
+    EXPECT_EQ(settings.programDirectory.drive, Choice::PROGRAM_DRIVE_BASE + Choice::DRIVE_C);  // the home's
     EXPECT_EQ(settings.documentDirectory.path[DIRECTORY_PATH_SIZE - 1], '\0');
     EXPECT_EQ(std::strlen(settings.documentDirectory.path), DIRECTORY_PATH_SIZE - 1);
     EXPECT_EQ(settings.tabRuler[0], TAB_NONE);

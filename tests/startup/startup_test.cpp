@@ -375,6 +375,8 @@ TEST_F(StartUp, AHomeFolderTooDeepForADosPathIsRefusedAtOnce) {
     std::string error;
     EXPECT_FALSE(prepareHost("", error));
     EXPECT_NE(error.find(deep.string()), std::string::npos) << error;
+    // Refused before anything was made (it was made and filled first, once).
+    EXPECT_FALSE(fs::exists(root_ / "home2"));
     // A home folder whose path fits is used.
     setenv("QLN_HOME", (root_ / "home").c_str(), 1);
     EXPECT_TRUE(prepareHost("", error)) << error;
