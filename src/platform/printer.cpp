@@ -377,7 +377,11 @@ uint8_t printerPrintChar(uint8_t printer, uint8_t byte) {
     return PRINTER_STATUS_READY;
 }
 
-bool printerTakesText(uint8_t printer) { return printer < PRINTER_COUNT && sinkOf(printer).text; }
+bool printerTakesText(uint8_t printer) {
+    if (printer >= PRINTER_COUNT) return false;
+    // An open sink is what the bytes go to, whatever the environment says now.
+    return sinks[printer].fd >= 0 ? sinks[printer].text : sinkOf(printer).text;
+}
 
 bool printerIsJob(uint8_t printer) {
     if (printer >= PRINTER_COUNT) return false;
