@@ -42,9 +42,9 @@ class PrinterPorts : public ::testing::Test {
 protected:
     void SetUp() override {
         host::resetPrinterPorts();
-        dir = fs::temp_directory_path() / ("qln-printer-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        std::string name = (fs::temp_directory_path() / "qln-printer-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir = name;
     }
     void TearDown() override {
         host::resetPrinterPorts();
