@@ -36,7 +36,7 @@ constexpr short CGA_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 
 constexpr int SCHEME_NONE = 0;     // no colours: monochrome attributes only
 constexpr int SCHEME_EIGHT = 1;    // eight colours, bright as bold
-constexpr int SCHEME_SIXTEEN = 2;  // sixteen colours: bright is a colour
+constexpr int SCHEME_SIXTEEN = 2;  // sixteen colours: bright is a colour, and bold
 
 constexpr uint8_t LOCK_CAPS_BIT = 0x40;
 constexpr uint8_t LOCK_NUM_BIT = 0x20;
@@ -63,10 +63,11 @@ uint64_t startMs = 0;
 constexpr const char* BRACKETED_PASTE_ON = "\x1b[?2004h";
 constexpr const char* BRACKETED_PASTE_OFF = "\x1b[?2004l";
 
-// xterm sends Alt+letter as a character with the eighth bit set unless told
-// to send Esc first (its mode 1036); the user's own setting is saved with
-// the mode and put back on the way out.
-bool setMetaSendsEscape = false;
+// xterm and terminals like it (mlterm) send Alt+letter as a character with
+// the eighth bit set unless told to send Esc first (xterm's mode 1036). Every
+// terminal is asked, whatever it calls itself: one that does not know the
+// mode ignores it. The user's own setting is saved with the mode and put
+// back on the way out.
 constexpr const char* META_ESCAPE_ON = "\x1b[?1036s\x1b[?1036h";
 constexpr const char* META_ESCAPE_RESTORE = "\x1b[?1036r";
 
@@ -186,13 +187,13 @@ void resetCursorStyle() {
 
 // The terminal modes we change beyond what the screen library does.
 void takeKeyboardModes() {
-    if (setMetaSendsEscape) writeString(META_ESCAPE_ON);
+    writeString(META_ESCAPE_ON);
     writeString(BRACKETED_PASTE_ON);
 }
 
 void giveBackKeyboardModes() {
     resetCursorStyle();
-    if (setMetaSendsEscape) writeString(META_ESCAPE_RESTORE);
+    writeString(META_ESCAPE_RESTORE);
     writeString(BRACKETED_PASTE_OFF);
 }
 
@@ -266,10 +267,6 @@ void learnTerminfoKeys(TerminalKeyDecoder& decoder) {
         std::snprintf(cap, sizeof cap, "kf%d", i + 1);
         if (const char* s = stringCap(cap)) decoder.addSequence(s, extendedKey(static_cast<uint8_t>(scan::F1 + i)));
     }
-}
-
-bool startsWith(const char* text, const char* prefix) {
-    return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 // Raw mode as DOS function 06h sees the keyboard: no signal keys, no flow
@@ -547,6 +544,10 @@ cchar_t buildCellImage(Cell cell, uint8_t mode, int scheme) {
         // would cost a colour change before and a reset after each update.
         if (style.background != 0 || style.foreground != 7)
             pair = static_cast<short>(1 + style.background * 16 + style.foreground);
+        // The bright colours of many terminals are hardly brighter than the
+        // plain ones (#FFFFFF against #E5E5E5): a bold word would not stand
+        // out from its neighbours unless it is bold as well.
+        if (style.bright) attrs |= A_BOLD;
     } else {
         pair = static_cast<short>(style.background * 8 + (7 - (style.foreground & 7)));
         if (style.bright) attrs |= A_BOLD;
@@ -910,8 +911,11 @@ Backend* createTerminalBackend(std::string& error) {
     scrollok(stdscr, FALSE);
     makeRaw();
 
-    const bool vt220 = startsWith(term, "linux") || startsWith(term, "rxvt");
-    setMetaSendsEscape = startsWith(term, "xterm");
+    // Where Shift+F3 is CSI 25~ (the VT220 numbering of the Linux console
+    // and rxvt), CSI 23~ and 24~ are Shift+F1 and Shift+F2 rather than F11
+    // and F12: the terminal's description says which, whatever its name.
+    const char* shiftF3 = stringCap("kf13");
+    const bool vt220 = shiftF3 && std::strcmp(shiftF3, "\x1b[25~") == 0;
     takeKeyboardModes();
     theTerminal = new TerminalBackend(utf8, vt220);
     setUpColours(*theTerminal);
@@ -928,7 +932,7 @@ Backend* createTerminalBackend(std::string& error) {
         appendEmergency(cursorResetCap);
     else if (cursorStyleCap)
         appendEmergency(tiparm(cursorStyleCap, 0));
-    if (setMetaSendsEscape) appendEmergency(META_ESCAPE_RESTORE);
+    appendEmergency(META_ESCAPE_RESTORE);
     appendEmergency(BRACKETED_PASTE_OFF);
     appendEmergency(stringCap("rmcup"));
 

@@ -480,6 +480,11 @@ def test_screen(args, workdir, failures):
     expected = [(7, 4), (4, 7), (6, 4), (15, 4), (14, 4), (7, 0), (0, 7), (15, 0), (4, 0), (12, 0), (15, 4), (0, 0)]
     got = [(s["fg"] if s["fg"] is not None else 7, s["bg"] if s["bg"] is not None else 0) for s in samples]
     failures.check(got == expected, "16-colour attributes: expected %s, got %s" % (expected, got))
+    # Bright is bold as well, so that it shows where the bright colours are
+    # hardly brighter: 1Fh, 1Bh, 0Fh, 09h and 9Fh of the samples.
+    bold = [s["bold"] for s in samples]
+    failures.check(bold == [False, False, False, True, True, False, False, True, False, True, True, False],
+                   "16-colour bright cells bold: %s" % bold)
     failures.check(ks.tmux.cursor() == (2, 21, True), "cursor at row 21 column 2, got %s" % (ks.tmux.cursor(),))
 
     # Smaller than 80 x 25: a notice; back to size: the same screen again.
