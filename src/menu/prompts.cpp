@@ -234,7 +234,7 @@ NumberInput inputNumber() {
     const KeyCode k = inputUpperCase(field, NUMBER_FIELD_LENGTH);
     lineInput.exitOnPageKeys = false;
     if (k == KEY_ESC) return NumberInput{0, KEY_ESC};
-    if (field[0] == ' ') return NumberInput{0, k};
+    if (field[0] == ' ') return NumberInput{0, k, true};
     unsigned value = 0;
     for (uint8_t c : field) {
         if (c == ' ') break;

@@ -63,6 +63,7 @@ KeyCode editField(std::span<uint8_t> buffer, uint16_t maxLength);
 struct NumberInput {
     uint8_t value;
     KeyCode status;
+    bool empty = false;  // nothing typed, or a blank first: the caller keeps its value
 };
 NumberInput inputNumber();
 

@@ -138,8 +138,8 @@ void editNumber(uint8_t index) {
         showValue(index);
         gotoRowCol(item.row, item.valueColumn);
         const NumberInput entry = inputNumber();
-        // Esc and an empty field keep the value.
-        if (entry.status == KEY_ESC || lineInput.resultLength == 0) break;
+        // Esc and an empty entry (nothing typed, or a blank first) keep the value.
+        if (entry.status == KEY_ESC || entry.empty) break;
         if (entry.status == 0 && entry.value >= item.low && entry.value <= item.high) {
             settingsByte(item) = entry.value;
             break;

@@ -149,14 +149,16 @@ TEST_F(PromptsTest, NumberField) {
         uint8_t value;
         KeyCode status;  // 0 valid; NONZERO: any other
         KeyCode lastKey;
+        bool empty = false;  // an empty entry: nothing typed, or a blank first
     } cases[] = {
         {"12<Enter>", 12, 0, KEY_ENTER},
         {"255<Enter>", 255, 0, KEY_ENTER},
         {"256<Enter>", 0, KEY_ENTER, KEY_ENTER},
         {"1 2<Enter>", 1, 0, KEY_ENTER},
         {"1x<Enter>", 0, 'X', KEY_ENTER},
-        {"<Enter>", 0, KEY_ENTER, KEY_ENTER},
-        {"<Down>", 0, KEY_DOWN, KEY_DOWN},
+        {"<Enter>", 0, KEY_ENTER, KEY_ENTER, true},
+        {" 3<Enter>", 0, KEY_ENTER, KEY_ENTER, true},
+        {"<Down>", 0, KEY_DOWN, KEY_DOWN, true},
         {"40<PgUp>", 40, 0, KEY_PGUP},
         {"7<Esc>", 0, KEY_ESC, KEY_ESC},
     };
@@ -167,6 +169,7 @@ TEST_F(PromptsTest, NumberField) {
         const NumberInput n = inputNumber();
         EXPECT_EQ(n.value, c.value);
         EXPECT_EQ(n.status, c.status);
+        EXPECT_EQ(n.empty, c.empty);
         EXPECT_EQ(lastKey, c.lastKey);
         EXPECT_FALSE(lineInput.exitOnPageKeys);
     }
