@@ -764,6 +764,14 @@ Next dispatchTypingKey(KeyCode k);
 // keeping what fitted; a Tab with no stop to go to beeps, and the rest still
 // comes.
 Next pasteKey(KeyCode) {
+    // The whole paste is one undo step; what is typed after it is another.
+    struct OneStep {
+        OneStep() { holdSteps(); }
+        ~OneStep() {
+            releaseSteps();
+            grouping.last = EditKind::SINGLE;
+        }
+    } oneStep;
     const std::string text = takePastedText();
     for (const char c : text) {
         KeyCode k = static_cast<uint8_t>(c);
@@ -858,7 +866,7 @@ EditKind editKindOf(Next (*act)(KeyCode), KeyCode k) {
     if (act == backspaceKey) return EditKind::RUB_BEFORE;
     if (act == delKey) return EditKind::RUB_AFTER;
     if (act == underlineKey || act == boldKey || act == printerCodesKey || act == paragraphCodeKey ||
-        act == wordFunctionKey || act == calculatorKey || act == accentKey)
+        act == wordFunctionKey || act == calculatorKey || act == accentKey || act == pasteKey)
         return EditKind::SINGLE;
     if (act == cursorKey) forgetGrouping();
     return EditKind::NONE;
