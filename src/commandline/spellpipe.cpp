@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/fileservices.h"
+#include "interchange/textfile.h"
 #include "platform/cp437.h"
 #include "platform/dosfiles.h"
 #include "platform/headless.h"
@@ -38,36 +39,81 @@ std::string screenMessage(const host::HeadlessBackend& backend) {
     return message;
 }
 
-// One word of a line as the document check takes it, where it starts
-// (in bytes of the line) and what the speller says of it.
-struct CheckedWord {
+// A line of input as the document check sees the same line in a retrieved
+// text file: UTF-8 composed and turned into the code page by the one
+// transliteration table (a curly apostrophe is the apostrophe of a word),
+// with the way back
+// to the line's own bytes. A line that is not UTF-8 is taken as code-page
+// bytes, as a Quillon document is.
+struct InputLine {
+    std::string line;
     std::string text;
+    std::vector<interchange::SourceUnit> units;  // empty: text is line
+
+    // Where a position of the text comes from in the line: a word's first
+    // position from its character, its end from the character after it.
+    size_t lineOffset(size_t textPos, bool wordEnd) const {
+        if (units.empty()) return std::min(textPos, line.size());
+        auto before = [](size_t pos, const interchange::SourceUnit& u) { return pos < u.textAt; };
+        auto it = std::upper_bound(units.begin(), units.end(), textPos, before);
+        if (wordEnd) {
+            it = std::lower_bound(units.begin(), units.end(), textPos,
+                                  [](const interchange::SourceUnit& u, size_t pos) { return u.textAt < pos; });
+            return it == units.end() ? line.size() : std::min<size_t>(it->fileAt, line.size());
+        }
+        return it == units.begin() ? 0 : std::min<size_t>((it - 1)->fileAt, line.size());
+    }
+    std::string original(size_t textStart, size_t textEnd) const {
+        const size_t from = lineOffset(textStart, false);
+        return line.substr(from, lineOffset(textEnd, true) - from);
+    }
+};
+
+InputLine readInputLine(std::string line) {
+    InputLine in;
+    in.line = std::move(line);
+    const interchange::TextFileForm form = interchange::detectFileForm(in.line);
+    if (form.form == interchange::FileForm::TEXT) {
+        interchange::TextReading reading = interchange::readTextFile(in.line, form);
+        in.text = std::move(reading.text);
+        in.units = std::move(reading.units);
+    } else {
+        in.text = in.line;
+    }
+    return in;
+}
+
+// One word of a line as the document check takes it, where it starts in the
+// line (in bytes) and what the speller says of it.
+struct CheckedWord {
+    std::string text;  // as the line has it
     size_t offset = 0;
     bool correct = false;
     std::vector<std::string> suggestions;  // in the dialog's order and case
 };
 
-// The words of a line by the document check's rules: a line longer than the
-// word reader takes is read in pieces cut where no word runs.
+// The words of a text by the document check's rules, with where each starts
+// and ends in it: a text longer than the word reader takes is read in pieces
+// cut where no word runs.
 template <class Visit>
-void forEachWord(const std::string& line, Visit visit) {
+void forEachWord(const std::string& text, Visit visit) {
     size_t base = 0;
-    while (base < line.size()) {
-        size_t length = std::min<size_t>(line.size() - base, TEXT_WORDS_MAX);
-        if (base + length < line.size()) {
+    while (base < text.size()) {
+        size_t length = std::min<size_t>(text.size() - base, TEXT_WORDS_MAX);
+        if (base + length < text.size()) {
             size_t cut = length;
-            while (cut > 0 && (isAsciiLetter(static_cast<uint8_t>(line[base + cut])) || line[base + cut] == '\''))
+            while (cut > 0 && (isAsciiLetter(static_cast<uint8_t>(text[base + cut])) || text[base + cut] == '\''))
                 --cut;
             if (cut > 0) length = cut;
         }
-        const std::string_view piece(line.data() + base, length);
+        const std::string_view piece(text.data() + base, length);
         uint16_t pos = 0;
         for (;;) {
             while (pos < piece.size() && !isAsciiLetter(static_cast<uint8_t>(piece[pos]))) ++pos;
             if (pos >= piece.size()) break;
             const ExtractedWord found = extractWordInText(piece, pos);
             if (found.found == WordFound::NONE) break;
-            visit(found, base + found.word.start);
+            visit(found, base + found.word.start, base + found.word.end);
             pos = std::max<uint16_t>(found.word.end, static_cast<uint16_t>(pos + 1));
         }
         base += length;
@@ -78,14 +124,11 @@ void forEachWord(const std::string& line, Visit visit) {
 // the words accepted for this run; for a misspelled word the suggestions
 // the spelling dialog would list, in the word's own case. A word too long
 // to check is misspelled without suggestions.
-CheckedWord checkWord(const ExtractedWord& found, const std::string& line, size_t offset, bool withSuggestions) {
+CheckedWord checkWord(const ExtractedWord& found, const InputLine& in, size_t start, size_t end, bool withSuggestions) {
     CheckedWord checked;
-    checked.offset = offset;
-    if (found.found == WordFound::TOO_LONG) {
-        checked.text = line.substr(offset, found.word.end - found.word.start);
-        return checked;
-    }
-    checked.text = std::string(found.word.text());
+    checked.text = in.original(start, end);
+    checked.offset = in.lineOffset(start, false);
+    if (found.found == WordFound::TOO_LONG) return checked;
     const LookupKey key = makeLookupKey(found.word.text());
     reopenDictionaryIfNeeded();
     checked.correct = lookupWord(key.key).found || ignoreListHas(key.key);
@@ -108,11 +151,12 @@ size_t characterOffset(const std::string& line, size_t byteOffset) {
     return characters;
 }
 
-// The first word of a command line's rest (*word, @word), or empty.
+// The first word of a command line's rest (*word, @word) in the code page,
+// or empty.
 std::string firstWord(const std::string& rest) {
     std::string word;
     bool taken = false;
-    forEachWord(rest, [&](const ExtractedWord& found, size_t) {
+    forEachWord(readInputLine(rest).text, [&](const ExtractedWord& found, size_t, size_t) {
         if (taken) return;
         taken = true;
         if (found.found == WordFound::WORD) word = std::string(found.word.text());
@@ -154,8 +198,10 @@ bool listMisspelled(std::istream& in, std::ostream& out, std::string& error) {
     std::string line;
     try {
         while (std::getline(in, line)) {
-            forEachWord(line, [&](const ExtractedWord& found, size_t offset) {
-                const CheckedWord checked = checkWord(found, line, offset, false);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const InputLine input = readInputLine(line);
+            forEachWord(input.text, [&](const ExtractedWord& found, size_t start, size_t end) {
+                const CheckedWord checked = checkWord(found, input, start, end, false);
                 if (!checked.correct && told.insert(checked.text).second) out << checked.text << '\n';
             });
         }
@@ -220,11 +266,11 @@ bool runIspellPipe(host::HeadlessBackend& backend, std::istream& in, std::ostrea
                     break;  // formatter and character-set modes: plain text only
                 default: {
                     const size_t skip = command == '^' ? 1 : 0;
-                    const std::string text = line.substr(skip);
-                    forEachWord(text, [&](const ExtractedWord& found, size_t offset) {
-                        const CheckedWord checked = checkWord(found, text, offset, true);
+                    const InputLine input = readInputLine(line.substr(skip));
+                    forEachWord(input.text, [&](const ExtractedWord& found, size_t start, size_t end) {
+                        const CheckedWord checked = checkWord(found, input, start, end, true);
                         // The offset counts the line as it came, "^" included.
-                        const size_t at = skip + characterOffset(text, checked.offset);
+                        const size_t at = skip + characterOffset(input.line, checked.offset);
                         if (checked.correct) {
                             if (!terse) out << "*\n";
                         } else if (checked.suggestions.empty()) {

@@ -111,7 +111,10 @@ std::string verdictOfDialog(const host::ScreenSnapshot& shot) {
 TEST_F(SpellPipe, SaysWhatTheDocumentCheckSaysOfTheSameWords) {
     // Cases of every kind: lower case, capitalised and upper case words,
     // possessives, a quoted word, a word with no suggestions at all.
-    const std::string text = "I recieve teh letter from Jhon's freind. The BOYS' ADRESS was 'wierd'. Thier xqzt.";
+    // The file is a UTF-8 text file: its curly apostrophes are apostrophes
+    // to both, so isn\u2019t is one word and no "isn" is reported.
+    const std::string text =
+        "I recieve teh letter from Jhon's freind. The BOYS' ADRESS was 'wierd'. It isn\u2019t Thier xqzt.";
     std::vector<std::string> fromPipe;
     for (const std::string& line : lines(pipe(text + "\n"))) {
         if (!line.empty() && (line[0] == '&' || line[0] == '#')) fromPipe.push_back(verdictOfPipeLine(line));
@@ -179,6 +182,20 @@ TEST_F(SpellPipe, AcceptedWordsLastTheRunAndAddedWordsAreSavedByHash) {
     // A later run knows them, in any case, as the document check does.
     EXPECT_EQ(list("Blorf quux BLORF teh\n"), "teh\n");
     EXPECT_FALSE(fs::exists(root_ / "home" / "update.$$$"));
+}
+
+TEST_F(SpellPipe, UnicodeTextIsReadAsARetrievedTextFileIsAndReportedAsItCame) {
+    // A curly apostrophe belongs to its word; the word is given back with it,
+    // and the offsets count the line's own characters.
+    const std::vector<std::string> got = lines(pipe("It isn\u2019t \u201cwierd\u201d, na\u00efve\n"));
+    ASSERT_GE(got.size(), 5u) << testing::PrintToString(got);
+    EXPECT_EQ(got[1], "*");
+    EXPECT_EQ(got[2], "*");
+    EXPECT_EQ(got[3].rfind("& wierd ", 0), 0u) << got[3];
+    EXPECT_NE(got[3].find(" 10: weird"), std::string::npos) << got[3];
+    EXPECT_EQ(list("wouldn\u2019t wouldn\u2019tt\n"), "wouldn\u2019tt\n");
+    // Bytes that are not UTF-8 are the code page's, as in a Quillon document.
+    EXPECT_EQ(list("caf\x82 recieve\n"), "caf\nrecieve\n");
 }
 
 TEST_F(SpellPipe, TheListGivesEachMisspelledWordOnceInTheOrderMet) {
