@@ -90,7 +90,13 @@ void putRepeated(uint8_t code, int count) {
 // ---- video mode and cursor ----
 
 void setVideoMode() {
-    ScreenType type = screenTypeFromSetting(settings.monitorType);
+    // A monochrome adapter shows only its own attributes: the colour ones
+    // would come out as underline for inverse and plain for underline, and
+    // the black-and-white ones lose the underline. So the adapter wins over
+    // the monitor chosen, as at start-up.
+    const ScreenType type = host::biosVideoMode() == host::VIDEO_MODE_MONO
+                                ? MONOCHROME
+                                : screenTypeFromSetting(settings.monitorType);
     host::setBiosVideoMode(type == MONOCHROME ? host::VIDEO_MODE_MONO : host::VIDEO_MODE_COLOUR);
     screenState.videoSegment = type == MONOCHROME ? MONO_VIDEO_SEGMENT : COLOUR_VIDEO_SEGMENT;
     screenState.attributeTable = attributeTableFor(type);
