@@ -232,12 +232,15 @@ bool commandEnded(Sink& sink) {
     return true;
 }
 
-// A byte as a text sink takes it: the page's own controls (backspace, tab,
-// line feed, form feed, carriage return: the overstrike passes and the page
-// ends) as they are, every other byte as its code page glyph in UTF-8.
+// A byte as a text sink takes it: the page's own controls (backspace, line
+// feed, form feed, carriage return: the overstrike passes and the page ends)
+// as they are; a tab, which the page gave one column, as a space, since a
+// text filter would take it to its own tab stop and leave the underline
+// pass behind; every other byte as its code page glyph in UTF-8.
 std::string textOf(uint8_t byte) {
     switch (byte) {
-        case 0x08: case 0x09: case 0x0A: case 0x0C: case 0x0D: return std::string(1, static_cast<char>(byte));
+        case 0x08: case 0x0A: case 0x0C: case 0x0D: return std::string(1, static_cast<char>(byte));
+        case 0x09: return " ";
         default: return cp437ToUtf8(std::string(1, static_cast<char>(byte)));
     }
 }

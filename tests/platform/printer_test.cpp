@@ -194,10 +194,11 @@ TEST_F(CupsTextJob, TheJobIsTextInUtf8WithThePageOfThePrinter) {
     EXPECT_TRUE(host::printerIsJob(0));
     schedulerSays("office-42 ann 1024 Sun Jan  3 03:49:07 2027\n\tAlerts: job-completed-successfully\n", "printer office is idle.");
     // é and ☺ as the code page has them; the controls of the page, the
-    // overstrike's backspace and carriage return among them, as they are.
-    print(0, std::string("caf\x82 \x01\x08_\r\n\f", 11));
+    // overstrike's backspace and carriage return among them, as they are; a
+    // tab, one column on the page, as a space.
+    print(0, std::string("caf\x82 \x01\x08_\t|\r\n\f", 13));
     EXPECT_TRUE(host::printerRelease(0));
-    EXPECT_EQ(contents(dir / "job"), "caf\xc3\xa9 \xe2\x98\xba\b_\r\n\f");
+    EXPECT_EQ(contents(dir / "job"), "caf\xc3\xa9 \xe2\x98\xba\b_ |\r\n\f");
     EXPECT_EQ(contents(dir / "args"),
               "-o\ndocument-format=text/plain\n-o\npage-top=0\n-o\npage-bottom=0\n-o\npage-left=0\n-o\npage-right=0\n"
               "-o\ncpi=10\n-o\nlpi=6\n");
