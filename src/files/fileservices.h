@@ -61,8 +61,11 @@ constexpr size_t FILE_NAME_MAX = 12;  // at most 8 before the dot and 3 after it
 constexpr size_t FILE_NAME_BASE_MAX = 8;
 constexpr size_t FILE_NAME_EXT_MAX = 3;
 constexpr size_t FILE_NAME_SIZE = FILE_NAME_MAX + 1;
+// A typed name that is not an 8.3 name is a long name: the host name, in the
+// case typed; the catalog shows it by its alias.
+constexpr size_t LONG_NAME_MAX = 64;
 struct FileNameBuffer {
-    char text[FILE_NAME_SIZE];  // zero-ended
+    char text[LONG_NAME_MAX + 1];  // zero-ended
 };
 extern FileNameBuffer currentDocumentName;
 extern bool documentHasName;
@@ -163,10 +166,12 @@ char documentsDriveLetter();
 DisplayScript fileErrorMessage(FileError error);
 
 // ---- screen routines ----
-// Lets the user type a file name from scratch at the output position:
-// upper case, at most 8 characters, a dot and 3 more; refused keys beep.
-// Gives Enter (the name is not empty and no device) or Esc (the buffer keeps
-// what was typed).
+// Lets the user type a file name from scratch at the output position: up to
+// 64 characters; an 8.3 name is kept (and shown) in upper case, a longer one
+// in the case typed. Slashes, backslashes, colons, wildcards, control
+// characters and a leading dot or space are refused with a beep. Gives Enter
+// (the name is not empty, ends in no space and is no device) or Esc (the
+// buffer keeps what was typed).
 uint8_t enterFileName(FileNameBuffer& buffer);
 // Edits a 53-character path (54-byte buffer) in place at the output
 // position, the rest of the field shown as PATH_PADDING. Gives the key that

@@ -1,5 +1,8 @@
 // Typing a file name and editing a directory path.
 #include <cstring>
+#include <string>
+
+#include "platform/dosfiles.h"
 
 #include "files/fileservices.h"
 #include "screen/keyboard.h"
@@ -11,61 +14,72 @@ uint8_t upperCase(uint8_t k) { return (k >= 'a' && k <= 'z') ? static_cast<uint8
 
 }  // namespace
 
+namespace {
+
+// What a long name may not hold: what would make it a path, a drive or a
+// pattern that matches other files. Control characters and the code page's
+// own letters are refused too (the host name is plain text).
+bool refusedInLongName(uint8_t c) {
+    return c < 0x20 || c >= 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?';
+}
+
+// The name as it is shown and kept: an 8.3 name in upper case, as DOS has
+// it; a long one in the case typed, which becomes the host name.
+std::string asKept(const std::string& typed) {
+    if (!host::isShortName(typed)) return typed;
+    std::string upper = typed;
+    for (char& c : upper) c = static_cast<char>(upperCase(static_cast<uint8_t>(c)));
+    return upper;
+}
+
+}  // namespace
+
 uint8_t enterFileName(FileNameBuffer& buffer) {
-    size_t length = 0, baseLength = 0, extLength = 0;
-    bool dotSeen = false;
     std::memset(buffer.text, 0, sizeof buffer.text);
+    std::string typed;
+    const uint8_t row = screenState.outputRow, column = screenState.outputColumn;
+    // A name longer than the row shows its end.
+    const size_t width = column < LAST_COLUMN ? static_cast<size_t>(LAST_COLUMN - column) : 1;
+    size_t drawn = 0;
+    const auto redraw = [&]() {
+        const std::string kept = asKept(typed);
+        const std::string shown = kept.size() > width ? kept.substr(kept.size() - width) : kept;
+        gotoRowCol(row, column);
+        for (char c : shown) putChar(static_cast<uint8_t>(c));
+        for (size_t i = shown.size(); i < drawn; ++i) putSpace();
+        drawn = shown.size();
+        gotoRowCol(row, static_cast<uint8_t>(column + shown.size()));
+        std::memcpy(buffer.text, kept.c_str(), kept.size() + 1);
+    };
     for (;;) {
         KeyCode k = waitKey();
         if (k == KEY_ESC) return k;
         if (k == KEY_ENTER) {
-            if (length == 0 || isReservedDeviceName(buffer.text)) {
+            if (typed.empty() || isReservedDeviceName(asKept(typed).c_str()) || typed.back() == ' ') {
                 beep();
                 continue;
             }
             return k;
         }
         if (k == KEY_BACKSPACE) {
-            if (length == 0) {
+            if (typed.empty()) {
                 beep();
                 continue;
             }
-            char removed = buffer.text[--length];
-            buffer.text[length] = '\0';
-            if (removed == '.') {
-                dotSeen = false;
-                --baseLength;
-            } else if (dotSeen) {
-                --extLength;
-            } else {
-                --baseLength;
-            }
-            putBackspace();
-            putSpace();
-            putBackspace();
+            typed.pop_back();
+            redraw();
             continue;
         }
-        uint8_t c = upperCase(k);
-        bool accepted = isValidNameChar(c, false) && length < FILE_NAME_MAX;
-        if (accepted && dotSeen) {
-            accepted = c != '.' && extLength < FILE_NAME_EXT_MAX;
-            if (accepted) ++extLength;
-        } else if (accepted) {
-            if (c == '.') {
-                accepted = length > 0;
-                dotSeen = accepted;
-            } else {
-                accepted = length < FILE_NAME_BASE_MAX;
-            }
-            if (accepted) ++baseLength;
-        }
+        const uint8_t c = k;
+        // A leading dot would hide the file; a leading space is no name.
+        const bool accepted = typed.size() < LONG_NAME_MAX && !refusedInLongName(c) &&
+                              !(typed.empty() && (c == '.' || c == ' '));
         if (!accepted) {
             beep();
             continue;
         }
-        buffer.text[length++] = static_cast<char>(c);
-        buffer.text[length] = '\0';
-        putChar(c);
+        typed.push_back(static_cast<char>(c));
+        redraw();
     }
 }
 

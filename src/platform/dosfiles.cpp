@@ -354,8 +354,27 @@ struct Location {
     std::string directory;
     std::string dosName;  // empty when the final component is no valid name
     std::string hostName;  // empty when no such entry exists
+    std::string longName;  // a long name typed for a file that does not exist yet
     uint8_t drive = 0;
 };
+
+// The host name a file created at the location gets: a new 8.3 name in
+// lower case, a long name as it was typed.
+std::string newHostName(const Location& where) {
+    return where.longName.empty() ? lowerCase(where.dosName) : where.longName;
+}
+
+// A name a user typed that is no 8.3 name but may be a host name: at most 64
+// characters, none that would make it a path, a drive or a pattern, no
+// leading dot (a hidden file) or blank.
+bool isLongName(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name[0] == '.' || name[0] == ' ' || isShortName(name)) return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '*' || c == '?' || c == ':' || c == '/' || c == '\\') return false;
+    }
+    return true;
+}
 
 DosError locate(const char* text, bool allowWildcards, Location& location) {
     DosPath path;
@@ -371,6 +390,26 @@ DosError locate(const char* text, bool allowWildcards, Location& location) {
     location.directory = hostDirectoryOf(drives[path.drive], hostParts);
     const std::string& last = path.parts.back();
     if (last == "." || last == "..") return DOS_OK;
+    if (isLongName(last)) {
+        // The file of that host name (matched without regard to case), by
+        // its alias; or the alias a new file of that name would get.
+        std::vector<Entry> entries;
+        error = listDirectory(location.directory, entries);
+        if (error == DOS_CRITICAL) return error;
+        if (error != DOS_OK) return DOS_PATH_NOT_FOUND;
+        const std::string wanted = lowerCase(last);
+        for (const Entry& e : entries) {
+            if (e.host == last || (location.hostName.empty() && lowerCase(e.host) == wanted)) {
+                location.dosName = e.dos;
+                location.hostName = e.host;
+            }
+        }
+        if (location.hostName.empty()) {
+            location.dosName = shortNameFor(location.directory, last);
+            location.longName = last;
+        }
+        return DOS_OK;
+    }
     location.dosName = normalizeComponent(last, allowWildcards);
     if (location.dosName.empty() || allowWildcards) return DOS_OK;
     std::vector<Entry> entries;
@@ -1095,7 +1134,7 @@ DosError createFile(const char* name, uint16_t& handle) {
     if (error != DOS_OK) return error;
     if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
     const bool exists = !where.hostName.empty();
-    return createHostFile(where.directory, exists ? where.hostName : lowerCase(where.dosName), exists, handle);
+    return createHostFile(where.directory, exists ? where.hostName : newHostName(where), exists, handle);
 }
 
 bool fileOfHandle(uint16_t handle, HostFile& file) {
@@ -1131,7 +1170,7 @@ DosError createNewFile(const char* name, bool ownerOnly, uint16_t& handle) {
     if (error != DOS_OK) return error;
     if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
     if (!where.hostName.empty()) return DOS_FILE_EXISTS;
-    std::string path = joinPath(where.directory, lowerCase(where.dosName));
+    std::string path = joinPath(where.directory, newHostName(where));
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, ownerOnly ? 0600 : 0666);
     if (fd < 0) return errno == EEXIST ? DOS_FILE_EXISTS : errnoToDos(errno, DOS_PATH_NOT_FOUND);
     OpenHandle h;
@@ -1269,7 +1308,7 @@ DosError renameFile(const char* oldName, const char* newName) {
     struct stat st;
     if (::lstat(oldPath.c_str(), &st) != 0) return errnoToDos(errno, DOS_FILE_NOT_FOUND);
     if (S_ISDIR(st.st_mode)) return DOS_ACCESS_DENIED;
-    std::string newPath = joinPath(to.directory, lowerCase(to.dosName));
+    std::string newPath = joinPath(to.directory, newHostName(to));
     if (checkedRename(oldPath, newPath) != 0) return errnoToDos(errno, DOS_ACCESS_DENIED);
     return DOS_OK;
 }
@@ -1279,7 +1318,7 @@ DosError createScratchFile(const char* name, uint16_t& handle) {
     DosError error = locate(name, false, where);
     if (error != DOS_OK) return error;
     if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
-    std::string path = joinPath(where.directory, where.hostName.empty() ? lowerCase(where.dosName) : where.hostName);
+    std::string path = joinPath(where.directory, where.hostName.empty() ? newHostName(where) : where.hostName);
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0) {
         // Only a plain file of ours is a scratch file left over; a link or
@@ -1321,7 +1360,7 @@ DosError keepLeftTemporary(const LeftTemporary& left, const char* name) {
     if (error != DOS_OK) return error;
     if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
     if (!where.hostName.empty()) return DOS_FILE_EXISTS;
-    const std::string path = joinPath(where.directory, lowerCase(where.dosName));
+    const std::string path = joinPath(where.directory, newHostName(where));
     (void)::chmod(left.path.c_str(), 0600);  // a rescue file: the owner's alone
     // Never over an existing file: where the file system cannot rename
     // without replacing, a second link and then the old name's removal.

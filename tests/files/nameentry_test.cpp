@@ -33,18 +33,21 @@ TEST_F(EntryTest, FileNamesFollowTheTypingRules) {
         unsigned bells;
     };
     const Case cases[] = {
-        {"report.txt<Enter>", "REPORT.TXT", 0},
-        {"ABCDEFGHI<Enter>", "ABCDEFGH", 1},  // the ninth letter is refused...
-        {"ABCDEFGH.I<Enter>", "ABCDEFGH.I", 0},     // ...unless it is a dot
-        {".A.B.CDE<Enter>", "A.BCD", 3},  // leading dot, second dot, fourth letter
-        {"A BC<Enter>", "ABC", 1},            // a space
-        {"A*?\\/:<0x82><Left>B<Enter>", "AB", 7},
-        {"<Enter>X<Enter>", "X", 1},          // an empty name
-        {"prn<Enter><BS>T<Enter>", "PRT", 1},  // a device name is refused
+        {"report.txt<Enter>", "REPORT.TXT", 0},     // an 8.3 name is upper case
+        {"ABCDEFGHI<Enter>", "ABCDEFGHI", 0},      // a ninth letter makes a long name...
+        {"archer-letter-final.txt<Enter>", "archer-letter-final.txt", 0},  // ...kept as typed
+        {"My letter to Mr Archer.txt<Enter>", "My letter to Mr Archer.txt", 0},
+        {"ABCDEFGH.I<Enter>", "ABCDEFGH.I", 0},
+        {".A.B.CDE<Enter>", "A.B.CDE", 1},          // a leading dot would hide it
+        {" A<Enter>", "A", 1},                      // so would a leading space
+        {"A*?\\/:<0x82><Left>B<Enter>", "AB", 7},  // wildcards, path and drive marks, accents
+        {"<Enter>X<Enter>", "X", 1},                // an empty name
+        {"x <Enter><BS>y<Enter>", "XY", 1},         // a trailing space
+        {"prn<Enter><BS>T<Enter>", "PRT", 1},       // a device name is refused
         {"LPT1.DOC<Enter><BS><BS><BS><BS>X<Enter>", "LPT1X", 1},
         {"LPT3<Enter>", "LPT3", 0},
         {"COM3<Enter>", "COM3", 0},
-        {"AB.C<BS><BS>DEFGHIJK<Enter>", "ABDEFGHI", 2},  // removing the dot frees the name part again
+        {"Ab.cdef<BS><BS><Enter>", "AB.CD", 0},     // back to an 8.3 name: upper case again
         {"<BS>A<Enter>", "A", 1},
     };
     for (const Case& c : cases) {
@@ -61,6 +64,19 @@ TEST_F(EntryTest, FileNamesFollowTheTypingRules) {
         EXPECT_EQ(backend.bells() - bellsBefore, c.bells);
         EXPECT_EQ(row(PROMPT_ROW).substr(10, 12), (std::string(c.name) + std::string(12, ' ')).substr(0, 12));
     }
+}
+
+TEST_F(EntryTest, ALongNameHoldsSixtyFourCharactersAndShowsItsEnd) {
+    const std::string name = "a-long-name-" + std::string(48, 'n') + ".txt";
+    ASSERT_EQ(name.size(), LONG_NAME_MAX);
+    gotoRowCol(PROMPT_ROW, 50);
+    type(name + "x<Enter>");
+    FileNameBuffer typed;
+    EXPECT_EQ(enterFileName(typed), KEY_ENTER);
+    EXPECT_EQ(std::string(typed.text), name);
+    EXPECT_EQ(backend.bells(), 1u);  // the 65th character
+    // The field runs to the last column but one, showing the end of the name.
+    EXPECT_EQ(row(PROMPT_ROW).substr(50), name.substr(name.size() - 29) + " ");
 }
 
 TEST_F(EntryTest, EscKeepsWhatWasTyped) {

@@ -188,6 +188,29 @@ TEST_F(DosFilesTest, LongHostNamesGetStableShortAliasesThatOpenTheRealFile) {
     for (const Case& c : cases) EXPECT_EQ(shortNameFor(root.string(), c.host), c.dos) << c.host;
 }
 
+// A long name typed by the user is a host name: a new file gets it in the
+// case typed, an existing one is found by it without regard to case, and the
+// searches show it by its alias. It is never cut to an 8.3 name (that made
+// "archer-letter-final.txt" a file called "archer-l").
+TEST_F(DosFilesTest, TypedLongNamesAreHostNames) {
+    ASSERT_EQ(save("archer-letter-final.txt", "final"), DOS_OK);
+    ASSERT_EQ(save("My letter to Mr Archer.txt", "dear"), DOS_OK);
+    EXPECT_EQ(hostNames(root), (std::set<std::string>{"archer-letter-final.txt", "My letter to Mr Archer.txt"}));
+    EXPECT_EQ(load("ARCHER-LETTER-FINAL.TXT"), "final");
+    EXPECT_EQ(load("my letter to mr archer.txt"), "dear");
+    const std::string alias = shortNameFor(root.string(), "My letter to Mr Archer.txt");
+    EXPECT_EQ(findAll("my letter to MR archer.txt"), std::vector<std::string>{alias});
+    EXPECT_TRUE(findAll("no such long name.txt").empty());
+    // Saving again by the long name replaces that file, keeping its name.
+    ASSERT_EQ(save("MY LETTER TO MR ARCHER.TXT", "again"), DOS_OK);
+    EXPECT_EQ(readHostFile(root / "My letter to Mr Archer.txt"), "again");
+    // Renamed to a long name, deleted by one.
+    ASSERT_EQ(renameFile("archer-letter-final.txt", "Archer letter, sent.txt"), DOS_OK);
+    EXPECT_EQ(readHostFile(root / "Archer letter, sent.txt"), "final");
+    ASSERT_EQ(deleteFile("archer letter, SENT.txt"), DOS_OK);
+    EXPECT_EQ(hostNames(root), (std::set<std::string>{"My letter to Mr Archer.txt"}));
+}
+
 // Names kept from the days of two-digit aliases (in settings, key texts, a
 // saved path) still open their file, unless two files now claim one.
 TEST_F(DosFilesTest, OldTwoDigitAliasesStillOpenTheirFileWhereOnlyOneHasThem) {
