@@ -653,26 +653,6 @@ namespace {
 
 bool rescueWritten = false;
 
-// Writes the text to a new file NAME.SAV (NAME1.SAV ... when taken) in the
-// current directory; false when this directory cannot take it.
-bool writeRescueHere(const char* stem, uint16_t length) {
-    for (int number = 0; number < RESCUE_NAME_COUNT; ++number) {
-        char name[RESCUE_NAME_SIZE];
-        rescueFileName(stem, number, name);
-        if (!createNewFile(name)) {
-            if (fileError == host::DOS_FILE_EXISTS) continue;
-            return false;
-        }
-        const bool written = writeBlock(currentHandle, length, &doc.bytes[doc.textStart]);
-        if (!written) abandonFile();
-        if (written && closeFile()) return true;
-        // Half a rescue file would pass for the whole text: it goes.
-        (void)deleteFile(name);
-        return false;
-    }
-    return false;
-}
-
 }  // namespace
 
 void writeRescueFile() {
@@ -694,11 +674,7 @@ void writeRescueFile() {
         }
         stem[n] = '\0';
     }
-    const uint16_t length = static_cast<uint16_t>(doc.textEnd - doc.textStart);
-    // The documents directory, else the program's home (the start directory).
-    if (goToDocumentDirectory() && writeRescueHere(stem, length)) return;
-    returnToSavedDirectory();
-    (void)writeRescueHere(stem, length);
+    writeRescueText(stem, &doc.bytes[doc.textStart], static_cast<uint16_t>(doc.textEnd - doc.textStart));
 }
 
 namespace {

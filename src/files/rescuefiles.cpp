@@ -7,6 +7,7 @@
 
 #include "menu/prompts.h"
 #include "platform/dosfiles.h"
+#include "platform/host.h"
 #include "screen/scripts.h"
 
 namespace {
@@ -14,10 +15,47 @@ namespace {
 // The names of the rescue files made from left temporaries, not yet told.
 std::vector<std::string> keptNames;
 
+// Writes the text to a new file NAME.SAV (NAME1.SAV ... when taken) in the
+// current directory; false when this directory cannot take it.
+bool writeRescueHere(const char* stem, const uint8_t* text, uint16_t length) {
+    for (int number = 0; number < RESCUE_NAME_COUNT; ++number) {
+        char name[RESCUE_NAME_SIZE];
+        rescueFileName(stem, number, name);
+        if (!createNewFile(name)) {
+            if (fileError == host::DOS_FILE_EXISTS) continue;
+            return false;
+        }
+        host::HostFile file;
+        const bool known = host::fileOfHandle(currentHandle, file);
+        const bool written = writeBlock(currentHandle, length, text);
+        if (!written) abandonFile();
+        if (written && closeFile()) {
+            const std::string line = "Quillon: unsaved text written to " +
+                                     (known ? file.directory + "/" + file.name : std::string(name));
+            host::setRescueReport(line.c_str());
+            return true;
+        }
+        // Half a rescue file would pass for the whole text: it goes.
+        (void)deleteFile(name);
+        return false;
+    }
+    return false;
+}
+
 // The stem of a DOS name: the part before the dot.
 std::string stemOf(const std::string& dosName) { return dosName.substr(0, dosName.find('.')); }
 
 }  // namespace
+
+void writeRescueText(const char* stem, const uint8_t* text, uint16_t length) {
+    if (goToDocumentDirectory() && writeRescueHere(stem, text, length)) return;
+    returnToSavedDirectory();
+    if (writeRescueHere(stem, text, length)) return;
+    if (host::selectTemporaryFolder() && writeRescueHere(stem, text, length)) return;
+    host::setRescueReport(
+        "Quillon: unsaved text could not be written anywhere (the documents folder, the home folder and the "
+        "temporary folder all refused it): it is lost");
+}
 
 void rescueFileName(const char* stem, int number, char (&name)[RESCUE_NAME_SIZE]) {
     if (number == 0) {

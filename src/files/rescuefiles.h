@@ -12,6 +12,13 @@
 
 #include "files/fileservices.h"
 
+// Writes text to a new rescue file named after stem, readable by the owner
+// alone: in the documents directory, else the home (the start directory),
+// else the temporary folder ($TMPDIR, or /tmp). Leaves the line that says
+// where it went, or that it could not be written anywhere, for standard
+// error (host::setRescueReport).
+void writeRescueText(const char* stem, const uint8_t* text, uint16_t length);
+
 constexpr int RESCUE_NAME_COUNT = 100;
 constexpr size_t RESCUE_NAME_SIZE = FILE_NAME_SIZE + 4;
 // The number-th rescue name of stem (0: STEM.SAV; then STEM1.SAV ...,

@@ -458,19 +458,6 @@ DosError takeHandle(const OpenHandle& value, uint16_t& handle) {
     return DOS_TOO_MANY_OPEN_FILES;
 }
 
-// A handle for a file just made at path, written in place; without a free
-// handle the file goes again.
-DosError takeNewFile(OpenHandle& h, int fd, const std::string& path, uint16_t& handle) {
-    h.fd = fd;
-    h.canWrite = true;
-    const DosError error = takeHandle(h, handle);
-    if (error != DOS_OK) {
-        ::close(fd);
-        ::unlink(path.c_str());
-    }
-    return error;
-}
-
 mode_t processUmask() {
     static const mode_t mask = [] {
         mode_t m = ::umask(022);
@@ -498,6 +485,21 @@ std::string directoryPart(const std::string& path) {
 std::string namePart(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A handle for a file just made at path, written in place; without a free
+// handle the file goes again.
+DosError takeNewFile(OpenHandle& h, int fd, const std::string& path, uint16_t& handle) {
+    h.fd = fd;
+    h.canWrite = true;
+    h.directory = directoryPart(path);
+    h.hostName = namePart(path);
+    const DosError error = takeHandle(h, handle);
+    if (error != DOS_OK) {
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
+    return error;
 }
 
 // A save's temporary is ".qln~PID~NAME~XXXXXX" beside the file NAME it is to
@@ -970,6 +972,21 @@ bool setUpDrives(const std::string& driveA, const std::string& home) {
         if (end > start) drives[2].current.push_back(homeDirectory.substr(start, end - start));
         start = end + 1;
     }
+    selected = 2;
+    return true;
+}
+
+bool selectTemporaryFolder() {
+    const char* variable = std::getenv("TMPDIR");
+    const std::string folder = realDirectory(variable != nullptr && *variable != '\0' ? variable : "/tmp");
+    const std::string& root = drives[2].root;
+    if (folder.empty() || root.empty()) return false;
+    if (root == "/")
+        drives[2].current = pathParts(folder);
+    else if (folder == root || folder.compare(0, root.size() + 1, root + "/") == 0)
+        drives[2].current = pathParts(folder.substr(root.size()));
+    else
+        return false;  // outside what C: shows
     selected = 2;
     return true;
 }

@@ -75,6 +75,10 @@ struct HomeFolderCheck {
 // plan of QLN_FAULTS. False when home is not a directory. New files made in
 // the home folder are the owner's alone (0600).
 [[nodiscard]] bool setUpDrives(const std::string& driveA, const std::string& home);
+// Makes C: current with the temporary folder ($TMPDIR, else /tmp) as its
+// current directory: the last place a rescue file may go. False when it is
+// no folder.
+[[nodiscard]] bool selectTemporaryFolder();
 // For tests: maps one drive to a host directory (empty: a drive with no disk)
 // with its root as current directory.
 void mapDrive(uint8_t drive, const std::string& hostDirectory);

@@ -89,6 +89,11 @@ uint8_t dosMinorVersion();
 // the text. The handler itself only sets a flag.
 using RescueHandler = void (*)();
 void setRescueHandler(RescueHandler handler);
+// The handler says what it did in one line ("unsaved text written to ..."),
+// written to standard error after the terminal is restored, so that a loss is
+// never silent. rescueReportText gives it back (tests).
+void setRescueReport(const char* line);
+const char* rescueReportText();
 void checkPendingSignals();
 
 }  // namespace host

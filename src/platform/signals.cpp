@@ -32,6 +32,20 @@ volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t suspended = 0;
 
 RescueHandler rescueHandler = nullptr;
+// What the rescue did, told on standard error once the terminal is back.
+char rescueReport[4096 + 128] = "";
+size_t rescueReportLength = 0;
+
+// Async-signal-safe: one write of the line the rescue left.
+void tellRescueReport() {
+    size_t done = 0;
+    while (done < rescueReportLength) {
+        const ssize_t n = ::write(STDERR_FILENO, rescueReport + done, rescueReportLength - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    rescueReportLength = 0;
+}
 void (*normalRestore)() = nullptr;
 void (*emergencyRestore)() = nullptr;
 
@@ -72,6 +86,7 @@ void onEndingSignal(int sig) {
     rescuing = 1;
     if (rescueHandler) rescueHandler();
     if (emergencyRestore) emergencyRestore();
+    tellRescueReport();
     dieBy(sig);
 }
 
@@ -81,6 +96,7 @@ void onCrash(int sig) {
         if (rescueHandler) rescueHandler();
     }
     if (emergencyRestore) emergencyRestore();
+    tellRescueReport();
     dieBy(sig);
 }
 
@@ -128,6 +144,21 @@ void setTerminalRestorer(void (*normal)(), void (*emergency)()) {
 
 void setRescueHandler(RescueHandler handler) { rescueHandler = handler; }
 
+void setRescueReport(const char* line) {
+    size_t n = 0;
+    while (line != nullptr && line[n] != '\0' && n + 1 < sizeof rescueReport) {
+        rescueReport[n] = line[n];
+        ++n;
+    }
+    if (n > 0 && rescueReport[n - 1] != '\n') rescueReport[n++] = '\n';
+    rescueReportLength = n;
+}
+
+const char* rescueReportText() {
+    rescueReport[rescueReportLength < sizeof rescueReport ? rescueReportLength : sizeof rescueReport - 1] = '\0';
+    return rescueReport;
+}
+
 void setSignalsSuspended(bool value) { suspended = value; }
 
 void noteTerminalLost() { terminalLost = 1; }
@@ -139,6 +170,7 @@ void checkPendingSignals() {
     if (rescueHandler) rescueHandler();
     if (normalRestore) normalRestore();
     std::fflush(nullptr);
+    tellRescueReport();
     if (sig) dieBy(sig);
     _exit(LOST_TERMINAL_STATUS);
 }
@@ -182,6 +214,7 @@ void resetSignals() {
     continued = 0;
     suspended = 0;
     rescueHandler = nullptr;
+    rescueReportLength = 0;
     normalRestore = nullptr;
     emergencyRestore = nullptr;
 }

@@ -7,7 +7,8 @@ Each time the text must be in a new file of the documents folder, in the
 document file format (soft breaks as spaces), readable by the owner only,
 named after the document (NAME.SAV, numbered when taken) or RESCUE.SAV,
 without touching any file that was there; the terminal must be back in its
-normal mode. With nothing unsaved no file is written.
+normal mode, and a line on it must say where the text went. With nothing
+unsaved no file is written.
 
     rescue_e2e.py --qln PATH
 
@@ -104,6 +105,9 @@ def test_signals(args, workdir, failures):
         for name, data in files.items():
             failures.check(qln.read(name) == data, "%s: %s untouched" % (label, name))
         failures.check(qln.terminal_restored(), "%s: terminal restored" % label)
+        # Told on the restored terminal, where the shell's screen is back.
+        failures.check(qln.shows("Quillon: unsaved text written to") and qln.shows(rescue),
+                       "%s: where the text went is told: %r" % (label, qln.tmux.lines()))
         qln.tmux.kill()
 
 

@@ -8,6 +8,7 @@
 #include "document/buffer.h"
 #include "files/documentfiles.h"
 #include "files/documentfiles_fixture.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -259,6 +260,9 @@ TEST_F(RescueFile, TheTextGoesToANewOwnerOnlyFileThatNeverReplacesOne) {
         EXPECT_EQ(fs::status(docs / c.written).permissions(), fs::perms::owner_read | fs::perms::owner_write);
         for (const char* t : c.taken) EXPECT_EQ(readHostFile(docs / t), "taken") << t;
         EXPECT_EQ(entries(docs).size(), c.taken.size() + 1);
+        // The line told on standard error names the file.
+        EXPECT_EQ(std::string(host::rescueReportText()),
+                  "Quillon: unsaved text written to " + fs::canonical(docs / c.written).string() + "\n");
     }
 }
 
@@ -325,6 +329,53 @@ TEST_F(RescueFile, ADocumentsDriveWithoutADiskSendsItToTheStartDirectory) {
     writeRescueFile();
     EXPECT_EQ(readHostFile(driveC / "rescue.sav"), "Unsaved.\r");
     EXPECT_TRUE(entries(docs).empty());
+}
+
+// Neither the documents folder nor the home takes it: the temporary folder
+// does, as the owner's alone; with no folder at all left, the user is told
+// the text is lost, never nothing. Run as an ordinary user, for whom a
+// read-only folder really is one.
+TEST_F(RescueFile, WhenNoFolderOfOursTakesItTheTemporaryFolderDoesAndElseTheLossIsTold) {
+    const fs::path tmp = driveC / "tmp";
+    fs::create_directories(tmp);
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(tmp, fs::perms::all);
+    const char* savedTmp = std::getenv("TMPDIR");
+    const std::string savedTmpValue = savedTmp != nullptr ? savedTmp : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    fs::permissions(docs, readOnly);
+    fs::permissions(driveC, readOnly);
+    for (bool tmpWritable : {true, false}) {
+        SCOPED_TRACE(tmpWritable ? "the temporary folder takes it" : "nowhere");
+        fs::permissions(tmp, tmpWritable ? fs::perms::all | fs::perms::sticky_bit : readOnly);
+        resetDocumentFiles();
+        load("Unsaved.\r");
+        const int outcome = testsupport::inChildProcess(
+            [] {
+                writeRescueFile();
+                const std::string report = host::rescueReportText();
+                if (report.find("could not be written anywhere") != std::string::npos) return 2;
+                if (report.find("unsaved text written to ") != std::string::npos) return 1;
+                return 0;
+            },
+            true);
+        EXPECT_EQ(outcome, tmpWritable ? 1 : 2);
+        EXPECT_TRUE(entries(docs).empty());
+        if (tmpWritable) {
+            EXPECT_EQ(readHostFile(tmp / "rescue.sav"), "Unsaved.\r");
+            EXPECT_EQ(fs::status(tmp / "rescue.sav").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        } else {
+            EXPECT_TRUE(entries(tmp).size() <= 1u);  // only the rescue of the case before
+        }
+    }
+    fs::permissions(docs, fs::perms::owner_all);
+    fs::permissions(driveC, fs::perms::owner_all);
+    fs::permissions(tmp, fs::perms::owner_all);
+    if (savedTmp != nullptr)
+        setenv("TMPDIR", savedTmpValue.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TEST_F(RescueFile, TextBeingTypedIsRescuedWhole) {
