@@ -72,7 +72,7 @@ inline constexpr std::array<SettingsItem, SETTINGS_ITEM_COUNT> SETTINGS_ITEMS = 
         number(offsetof(Settings, bottomMargin), 0, 20, 9, 9, 3, 24),
         choice(offsetof(Settings, pauseBetweenPages), PAUSE_YES, PAUSE_NO, 4, 35, {56, 60}),
         choice(offsetof(Settings, pageNumberPlace), PAGE_NUMBER_TOP, PAGE_NUMBER_NONE, 5, 35, {56, 60, 67}),
-        choice(offsetof(Settings, pageNumberAlign), PAGE_ALIGN_LEFT, PAGE_ALIGN_ALTERNATE, 6, 35, {56, 61, 68, 74}),
+        choice(offsetof(Settings, pageNumberAlign), PAGE_ALIGN_LEFT, PAGE_ALIGN_ALTERNATE, 6, 35, {55, 60, 67, 73}),
         choice(offsetof(Settings, pageNumberStyle), PAGE_STYLE_WORD, PAGE_STYLE_DASHES, 7, 35, {56, 64, 67}),
         choice(offsetof(Settings, headerAlign), HEADER_LEFT, HEADER_RIGHT, 8, 35, {56, 61, 68}),
         choice(offsetof(Settings, footerAlign), FOOTER_LEFT, FOOTER_RIGHT, 9, 35, {56, 61, 68}),
