@@ -15,6 +15,8 @@
 //     and largest length.
 // bench/setup.sh installs the peers and the texts; whatever is missing is
 // skipped with a note.
+//
+//   language_bench [DICT.QLN THES.QLN]   (default: the pair of this build)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -371,13 +373,16 @@ void thesaurusCoverage() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Another pair (an older build's, say) may be named: DICT.QLN THES.QLN.
+    const std::string dict = argc > 2 ? argv[1] : QLN_BENCH_DICT;
+    const std::string thes = argc > 2 ? argv[2] : QLN_BENCH_THES;
     host::useBackend(&backend);
     std::random_device random;
     folder = fs::temp_directory_path() / ("qln-language-bench-" + std::to_string(random()));
     fs::create_directories(folder);
-    fs::copy_file(QLN_BENCH_DICT, folder / "DICT.QLN");
-    fs::copy_file(QLN_BENCH_THES, folder / "THES.QLN");
+    fs::copy_file(dict, folder / "DICT.QLN");
+    fs::copy_file(thes, folder / "THES.QLN");
     host::resetDosFiles();
     resetFiles();
     host::mapDrive(2, folder.string());

@@ -1,29 +1,37 @@
 // mkthes: builds THES.QLN from the LibreOffice English thesaurus.
 //
-//   mkthes --mythes th_en_US_v2.dat --dict-words WORDS.TXT --scowl DIR --out THES.QLN [--synonyms N]
+//   mkthes --mythes th_en_US_v2.dat --dict-words WORDS.TXT --scowl DIR [--frequencies FILE]
+//          --out THES.QLN [--synonyms N]
 //
 // WORDS.TXT holds the words of DICT.QLN in ordinal order (mkdict --list), so
 // the thesaurus names dictionary words by the ordinals the speller gives.
-// DIR holds the SCOWL lists, which rank the words by how common they are.
+// DIR holds the SCOWL lists, which rank the words by how common they are;
+// --frequencies names the word frequency list that ranks them within a size.
 //
 // The format holds far less than the thesaurus has: 16,384 records in all,
-// and synonym lists that must start within 128 KB (u16 offsets of 2-byte
-// units). The list area is what runs out first, so:
-//   - headwords are the dictionary words that the thesaurus has, of two
-//     letters or more, taken in order of commonness (the smallest SCOWL size
-//     that lists them among its ordinary words, then the number of senses,
-//     then the alphabet), as many as fit;
-//   - a list holds at most N synonyms (8 unless told), all of them headwords
-//     or common phrases, so nearly every synonym shown has a list of its own;
-//     phrases ("give up") are the 2,000 most frequent multi-word or
-//     hyphenated synonyms of the chosen headwords, stored by their letters;
-//   - synonyms come grouped by part of speech in the thesaurus's order of
-//     senses; within a group the senses take turns, each giving its closest
-//     usable term first (synonyms, then similar and related terms, then the
-//     broader terms); antonyms are left out. Every group gets two words before
-//     any gets more, and of the groups that have only one word, the first
-//     stands last and the others are left out (a one-word group can only end
-//     the list).
+// synonym lists that must start within 128 KB (u16 offsets of 2-byte
+// units) and a record area of 64 KB. So (tools/README.md tells the whole):
+//   - the candidates are the dictionary words the thesaurus has, of two
+//     letters or more, in order of commonness: the smallest SCOWL size that
+//     lists them among its ordinary words, the class of use in the word
+//     frequency list (FILE, optional), the number of senses, the alphabet;
+//   - every word of sizes 10 and 20 gets a list, its own closest terms made
+//     usable when none is, its stem's list when its entry names only
+//     antonyms;
+//   - the commonest words get lists as long as the synonym box shows, the
+//     others shorter ones (N for the larger sizes, 5 unless told);
+//   - synonyms are headwords or the 1,200 commonest phrases ("give up"),
+//     so nearly every synonym shown has a list of its own; they come grouped
+//     by part of speech in the thesaurus's order of senses; within a group
+//     the senses take turns, each giving its closest usable term first
+//     (synonyms, then similar and related terms, then the broader terms);
+//     antonyms are left out. Every group gets two words before any gets
+//     more, and of the groups that have only one word, the first stands
+//     last and the others are left out (a one-word group can only end the
+//     list);
+//   - a one-sense list is a group of synonyms that its other members show
+//     too, and words further down show the list of a close term: one stored
+//     list serves many words.
 // The output depends only on the input files, so builds are reproducible.
 #include <algorithm>
 #include <chrono>
@@ -39,12 +47,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "thesaurus/synonym_layout.h"
 #include "thesencoder.h"
+#include "wordfrequencies.h"
 
 namespace {
 
-constexpr size_t DEFAULT_SYNONYMS = 8;
-constexpr size_t PHRASE_LIMIT = 2000;
+constexpr size_t RESCUED_TERMS = 4;
+constexpr size_t PHRASE_LIMIT = 1200;
 constexpr size_t MIN_PHRASE_USES = 2;
 constexpr size_t MAX_LETTERS = 22;
 constexpr int UNRANKED = 99;
@@ -203,6 +213,7 @@ struct SenseGroup {
 struct Candidate {
     int word;
     int rank = UNRANKED;
+    int usage = 0;  // class of commonness in the frequency list
     size_t senseCount = 0;
     std::vector<SenseGroup> groups;
 };
@@ -303,10 +314,74 @@ std::vector<CandidateGroup> chooseSynonyms(const std::vector<CandidateGroup>& ca
 struct Selection {
     std::vector<ThesaurusHeadword> headwords;
     size_t phrases = 0;
+    size_t shared = 0;  // words that show another word's list
 };
 
-// The lists of the first `count` candidates.
-Selection select(const std::vector<Candidate>& candidates, size_t count, size_t most, const Vocabulary& vocabulary) {
+// How long a list may be, by the word's place in the order of commonness:
+// the commonest words as long as the box shows them, then shorter ones.
+struct ListLengths {
+    size_t boxWords = 300;  // the first this many: up to what the box shows
+    size_t size10 = 10;     // the other words of SCOWL size 10
+    size_t size20 = 6;      // of size 20
+    size_t others = 5;      // the larger sizes: words used often
+    size_t rare = 3;        // and the others
+    int often = 9;          // the usage class of "often" (a count of 128 or more)
+    size_t forWord(size_t place, int rank, int usage) const {
+        if (place < boxWords) return THES_MAX_SYNONYMS;
+        if (rank <= 10) return size10;
+        if (rank <= 20) return size20;
+        return usage >= often ? others : std::min(others, rare);
+    }
+};
+
+// Cuts the groups to what the box shows for a word of keyLength letters.
+void fitTheBox(std::vector<CandidateGroup>& groups, size_t keyLength, const Vocabulary& vocabulary) {
+    SynonymPlacer placer(keyLength);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        std::vector<int>& words = groups[g].words;
+        for (size_t w = 0; w < words.size(); ++w) {
+            if (placer.place(synonymWidth(vocabulary.words[words[w]].size(), w == 0, groups[g].partOfSpeech))) continue;
+            words.resize(w);
+            groups.resize(g + 1);
+            // A group before the last needs two words: a lone one can only end the list.
+            while (!groups.empty() && groups.back().words.empty()) groups.pop_back();
+            return;
+        }
+    }
+}
+
+// Whether the box shows the whole group for `word`: the others of
+// `members` (the word's own entry left out).
+bool groupFits(int word, const std::vector<int>& members, uint8_t partOfSpeech, const Vocabulary& vocabulary) {
+    SynonymPlacer placer(vocabulary.words[word].size());
+    bool first = true;
+    for (int other : members) {
+        if (other == word) continue;
+        if (!placer.place(synonymWidth(vocabulary.words[other].size(), first, partOfSpeech))) return false;
+        first = false;
+    }
+    return true;
+}
+
+// A word whose senses name nothing usable (HOPEFULLY has only an antonym)
+// borrows the list of its stem (HOPEFUL), with the stem first.
+struct StemEnding {
+    const char* ending;
+    const char* stem;  // what takes its place
+};
+constexpr StemEnding STEM_ENDINGS[] = {{"ALLY", ""}, {"ILY", "Y"}, {"LY", ""},   {"NESS", ""}, {"ING", ""},
+                                       {"ING", "E"}, {"IED", "Y"}, {"ED", ""},   {"D", ""},    {"IEST", "Y"},
+                                       {"IER", "Y"}, {"EST", ""},  {"ER", ""},   {"S", ""}};
+
+// The lists of the first `count` candidates. Every word of SCOWL sizes 10
+// and 20 among them gets a list: when none of its terms is usable, its own
+// closest terms are made usable for it. A list drawn from one sense is a
+// group of synonyms: its dictionary words that have no list of their own
+// show it too (in commonness order, the first such list that holds them and
+// that the box shows whole for them), and a later word whose list would be
+// the same group shows the earlier one instead of storing it again.
+Selection select(const std::vector<Candidate>& candidates, size_t count, size_t tailSharers, const ListLengths& lengths,
+                 const Vocabulary& vocabulary, const std::unordered_set<std::string>& dictionary) {
     const size_t size = vocabulary.words.size();
     std::vector<char> usable(size, 0);
     std::vector<size_t> phraseUses(size, 0);
@@ -331,32 +406,141 @@ Selection select(const std::vector<Candidate>& candidates, size_t count, size_t 
     });
     if (byUse.size() > PHRASE_LIMIT) byUse.resize(PHRASE_LIMIT);
     for (int w : byUse) usable[w] = 1;
+    for (size_t i = 0; i < count; ++i) {
+        const std::vector<CandidateGroup> groups = usableCandidates(candidates[i].groups, usable);
+        if (candidates[i].rank > 20 ||
+            std::any_of(groups.begin(), groups.end(), [](const CandidateGroup& g) { return !g.words.empty(); })) {
+            continue;
+        }
+        size_t rescued = 0;
+        for (const SenseGroup& g : candidates[i].groups) {
+            for (const auto& terms : g.senses) {
+                for (int w : terms) {
+                    if (rescued < RESCUED_TERMS && !usable[w]) {
+                        usable[w] = 1;
+                        ++rescued;
+                    }
+                }
+            }
+        }
+    }
 
     Selection s;
     s.phrases = byUse.size();
+    std::vector<int> ownerOf(size, -1);          // the headword whose group list a word shows
+    std::map<std::vector<int>, int> groupLists;  // a one-sense list's words, the headword among them
+    std::vector<char> headword(size, 0);
+    for (size_t i = 0; i < count; ++i) headword[candidates[i].word] = 1;
+    std::vector<char> listed(size, 0);              // has a stored list of its own
+    std::unordered_map<int, int> groupListOf;       // a headword's list of one part of speech
+    std::unordered_map<int, int> firstListWith;     // the commonest such list that holds a word
     for (size_t i = 0; i < count; ++i) {
-        const std::vector<CandidateGroup> groups = chooseSynonyms(usableCandidates(candidates[i].groups, usable), most);
+        const Candidate& c = candidates[i];
+        const std::string& key = vocabulary.words[c.word];
+        std::vector<CandidateGroup> groups = chooseSynonyms(usableCandidates(c.groups, usable), lengths.forWord(i, c.rank, c.usage));
+        fitTheBox(groups, key.size(), vocabulary);
         if (groups.empty()) continue;
-        ThesaurusHeadword head{vocabulary.words[candidates[i].word], {}};
+        const bool oneSense = c.senseCount == 1 && groups.size() == 1;
+        if (oneSense) {
+            std::vector<int> members = groups[0].words;
+            members.push_back(c.word);
+            std::sort(members.begin(), members.end());
+            const auto same = groupLists.find(members);
+            if (same != groupLists.end() && groupFits(c.word, same->first, groups[0].partOfSpeech, vocabulary)) {
+                s.headwords[same->second].sharers.push_back(key);
+                ownerOf[c.word] = same->second;
+                ++s.shared;
+                continue;
+            }
+        }
+        ThesaurusHeadword head{key, {}, {}};
         for (const CandidateGroup& g : groups) {
             head.groups.push_back(ThesaurusGroup{g.partOfSpeech, {}});
             for (int w : g.words) head.groups.back().words.push_back(vocabulary.words[w]);
         }
+        const int at = static_cast<int>(s.headwords.size());
         s.headwords.push_back(head);
+        listed[c.word] = 1;
+        if (groups.size() == 1) {
+            groupListOf.emplace(c.word, at);
+            for (int w : groups[0].words) firstListWith.emplace(w, at);
+        }
+        if (!oneSense) continue;
+        std::vector<int> members = groups[0].words;
+        members.push_back(c.word);
+        std::sort(members.begin(), members.end());
+        groupLists.emplace(members, at);
+        // The group's other dictionary words without lists of their own
+        // show it, when the box shows it whole for them.
+        for (int w : groups[0].words) {
+            const std::string& word = vocabulary.words[w];
+            if (headword[w] || ownerOf[w] >= 0 || dictionary.count(word) == 0) continue;
+            if (!groupFits(w, members, groups[0].partOfSpeech, vocabulary)) continue;
+            s.headwords[static_cast<size_t>(at)].sharers.push_back(word);
+            ownerOf[w] = at;
+            ++s.shared;
+        }
+    }
+    // The words further down, and those left without a list, show the list
+    // of their closest term that has one of one part of speech (the term and
+    // its synonyms are theirs too), else the commonest such list that holds
+    // them. They cost a record each and no list entry.
+    size_t tail = 0;
+    for (size_t i = 0; i < candidates.size() && tail < tailSharers; ++i) {
+        const Candidate& c = candidates[i];
+        if (ownerOf[c.word] >= 0 || (i < count && listed[c.word])) continue;
+        const std::string& key = vocabulary.words[c.word];
+        if (dictionary.count(key) == 0) continue;
+        bool done = false;
+        for (const SenseGroup& g : c.groups) {
+            for (const auto& terms : g.senses) {
+                for (int t : terms) {
+                    const auto list = groupListOf.find(t);
+                    if (done || list == groupListOf.end()) continue;
+                    const ThesaurusHeadword& head = s.headwords[static_cast<size_t>(list->second)];
+                    std::vector<int> shown;
+                    for (const std::string& w : head.groups[0].words) shown.push_back(vocabulary.numbers.at(w));
+                    shown.push_back(t);
+                    if (!groupFits(c.word, shown, head.groups[0].partOfSpeech, vocabulary)) continue;
+                    s.headwords[static_cast<size_t>(list->second)].sharers.push_back(key);
+                    ownerOf[c.word] = list->second;
+                    ++s.shared;
+                    ++tail;
+                    done = true;
+                }
+                if (done) break;
+            }
+            if (done) break;
+        }
+        // Else the commonest such list that holds the word: its headword
+        // and the others are the word's synonyms.
+        const auto holder = firstListWith.find(c.word);
+        if (done || holder == firstListWith.end()) continue;
+        const ThesaurusHeadword& head = s.headwords[static_cast<size_t>(holder->second)];
+        std::vector<int> shown;
+        for (const std::string& w : head.groups[0].words) shown.push_back(vocabulary.numbers.at(w));
+        shown.push_back(vocabulary.numbers.at(head.word));
+        if (!groupFits(c.word, shown, head.groups[0].partOfSpeech, vocabulary)) continue;
+        s.headwords[static_cast<size_t>(holder->second)].sharers.push_back(key);
+        ownerOf[c.word] = holder->second;
+        ++s.shared;
+        ++tail;
     }
     return s;
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: mkthes --mythes FILE --dict-words FILE --scowl DIR --out FILE [--synonyms N]\n");
+    std::fprintf(stderr, "usage: mkthes --mythes FILE --dict-words FILE --scowl DIR [--frequencies FILE] --out FILE\n"
+                         "              [--synonyms N]\n"
+                         "       (N: the longest list of a word outside the commonest, 6 unless told)\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string mythesFile, wordsFile, scowlDir, outFile;
-    size_t most = DEFAULT_SYNONYMS;
+    std::string mythesFile, wordsFile, scowlDir, outFile, frequencyFile;
+    ListLengths lengths;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
         const std::string value = argv[i + 1];
@@ -368,14 +552,16 @@ int main(int argc, char** argv) {
             scowlDir = value;
         } else if (arg == "--out") {
             outFile = value;
+        } else if (arg == "--frequencies") {
+            frequencyFile = value;
         } else if (arg == "--synonyms") {
-            most = std::strtoul(value.c_str(), nullptr, 10);
+            lengths.others = std::strtoul(value.c_str(), nullptr, 10);
         } else {
             return usage();
         }
     }
     if (argc % 2 == 0 || mythesFile.empty() || wordsFile.empty() || scowlDir.empty() || outFile.empty() ||
-        most == 0 || most > THES_MAX_SYNONYMS) {
+        lengths.others == 0 || lengths.others > THES_MAX_SYNONYMS) {
         return usage();
     }
     const auto start = std::chrono::steady_clock::now();
@@ -409,32 +595,76 @@ int main(int argc, char** argv) {
     std::vector<Candidate> candidates;
     for (const auto& [word, list] : senses) {
         const auto r = rank.find(word);
-        candidates.push_back(Candidate{vocabulary.number(word), r == rank.end() ? UNRANKED : r->second, list.size(),
+        candidates.push_back(Candidate{vocabulary.number(word), r == rank.end() ? UNRANKED : r->second, 0, list.size(),
                                        senseGroups(list, vocabulary)});
     }
+    // A word whose senses name no term borrows its stem's (HOPEFULLY: HOPEFUL's, the stem first).
+    std::unordered_map<int, size_t> candidateOf;
+    for (size_t i = 0; i < candidates.size(); ++i) candidateOf.emplace(candidates[i].word, i);
+    auto termCount = [](const Candidate& c) {
+        size_t n = 0;
+        for (const SenseGroup& g : c.groups) {
+            for (const auto& terms : g.senses) n += terms.size();
+        }
+        return n;
+    };
+    size_t borrowed = 0;
+    for (Candidate& c : candidates) {
+        if (termCount(c) > 0) continue;
+        const std::string& word = vocabulary.words[c.word];
+        for (const StemEnding& ending : STEM_ENDINGS) {
+            const std::string e(ending.ending);
+            if (word.size() <= e.size() + 2 || word.compare(word.size() - e.size(), e.size(), e) != 0) continue;
+            const auto stem = vocabulary.numbers.find(word.substr(0, word.size() - e.size()) + ending.stem);
+            if (stem == vocabulary.numbers.end() || candidateOf.count(stem->second) == 0) continue;
+            const Candidate& from = candidates[candidateOf.at(stem->second)];
+            if (termCount(from) == 0) continue;
+            c.groups = from.groups;
+            c.groups[0].senses[0].insert(c.groups[0].senses[0].begin(), from.word);
+            c.senseCount = from.senseCount + 1;  // never a one-sense group to share
+            ++borrowed;
+            break;
+        }
+    }
+    std::map<std::string, uint64_t> counts;
+    if (!frequencyFile.empty() && !readFrequencies(frequencyFile, counts)) {
+        std::printf("mkthes: warning: no word frequencies in %s; words of one size go by their senses\n",
+                    frequencyFile.c_str());
+    }
+    for (Candidate& c : candidates) c.usage = usageClass(counts, vocabulary.words[c.word]);
     std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.usage != b.usage) return a.usage > b.usage;
         if (a.senseCount != b.senseCount) return a.senseCount > b.senseCount;
         return vocabulary.words[a.word] < vocabulary.words[b.word];
     });
 
-    // The most headwords whose lists still fit.
-    auto fits = [&](size_t count, std::vector<uint8_t>& file, ThesaurusStatistics& stats, std::string& error) {
-        return encodeThesaurus(dictionaryWords, select(candidates, count, most, vocabulary).headwords, file, stats, error);
+    // The most headwords whose lists fit the list area, then the most words
+    // further down that share a list within the records.
+    auto fits = [&](size_t count, size_t tail, std::vector<uint8_t>& file, ThesaurusStatistics& stats,
+                    std::string& error) {
+        return encodeThesaurus(dictionaryWords,
+                               select(candidates, count, tail, lengths, vocabulary, dictionary).headwords, file, stats,
+                               error);
     };
     std::vector<uint8_t> file;
     ThesaurusStatistics stats;
     std::string error;
-    size_t lo = 0, hi = candidates.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi + 1) / 2;
-        if (fits(mid, file, stats, error)) {
-            lo = mid;
-        } else {
-            hi = mid - 1;
+    auto most = [&](size_t hi, auto&& works) {
+        size_t lo = 0;
+        while (lo < hi) {
+            const size_t mid = (lo + hi + 1) / 2;
+            if (works(mid)) {
+                lo = mid;
+            } else {
+                hi = mid - 1;
+            }
         }
-    }
-    if (!fits(lo, file, stats, error)) {
+        return lo;
+    };
+    const size_t lo = most(candidates.size(), [&](size_t count) { return fits(count, 0, file, stats, error); });
+    const size_t tail = most(candidates.size(), [&](size_t t) { return fits(lo, t, file, stats, error); });
+    if (!fits(lo, tail, file, stats, error)) {
         std::fprintf(stderr, "mkthes: %s\n", error.c_str());
         return 1;
     }
@@ -444,14 +674,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkthes: cannot write %s\n", outFile.c_str());
         return 1;
     }
-    const Selection chosen = select(candidates, lo, most, vocabulary);
+    const Selection chosen = select(candidates, lo, tail, lengths, vocabulary, dictionary);
+    size_t longest = 0, entries = 0;
+    for (const ThesaurusHeadword& h : chosen.headwords) {
+        size_t n = 0;
+        for (const ThesaurusGroup& g : h.groups) n += g.words.size();
+        longest = std::max(longest, n);
+        entries += n;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
-        "mkthes: %s: %zu of %zu headwords (the last: %s), %zu phrases offered, at most %zu synonyms a list,\n"
-        "mkthes:   %zu records (%zu spelled, %zu to bridge gaps) in %zu blocks, %zu list entries, %zu bytes, "
-        "built in %.1f s\n",
-        outFile.c_str(), stats.lists, candidates.size(), lo > 0 ? vocabulary.words[candidates[lo - 1].word].c_str() : "-",
-        chosen.phrases, most, stats.records, stats.spelledRecords, stats.advanceRecords, stats.blocks,
-        stats.listEntries, stats.fileBytes, seconds);
+        "mkthes: %s: %zu of %zu candidates with a list (the last: %s): %zu stored lists, %zu shown by other words\n"
+        "mkthes:   of their groups, %zu borrowed from a stem; %zu phrases offered; lists of %.1f synonyms on\n"
+        "mkthes:   average, the longest %zu; %zu records (%zu spelled, %zu to bridge gaps) in %zu blocks,\n"
+        "mkthes:   %zu list entries, %zu bytes, built in %.1f s\n",
+        outFile.c_str(), stats.lists + stats.sharedLists, candidates.size(),
+        lo > 0 ? vocabulary.words[candidates[lo - 1].word].c_str() : "-", stats.lists, stats.sharedLists, borrowed,
+        chosen.phrases, chosen.headwords.empty() ? 0.0 : static_cast<double>(entries) / chosen.headwords.size(), longest,
+        stats.records, stats.spelledRecords, stats.advanceRecords, stats.blocks, stats.listEntries, stats.fileBytes,
+        seconds);
     return 0;
 }

@@ -103,6 +103,16 @@ bool encodeThesaurus(const std::vector<std::string>& dictionaryWords, const std:
         }
         if (count > THES_MAX_SYNONYMS) return fail("headword " + head.word + " has more than 128 synonyms");
     }
+    for (size_t h = 0; h < headwords.size(); ++h) {
+        for (const std::string& sharer : headwords[h].sharers) {
+            const auto found = ordinalOf.find(sharer);
+            if (found == ordinalOf.end()) return fail("sharer " + sharer + " is not a dictionary word");
+            dictionaryUsed.insert(found->second);
+            if (!listOwner.emplace(found->second, static_cast<int>(h)).second) {
+                return fail("sharer " + sharer + " has a list already");
+            }
+        }
+    }
 
     // ---- the records in dictionary order; long gaps bridged ----
     std::vector<Record> records;
@@ -156,11 +166,15 @@ bool encodeThesaurus(const std::vector<std::string>& dictionaryWords, const std:
         return o != ordinalOf.end() ? idOfOrdinal.at(o->second) : idOfSpelled.at(word);
     };
     std::vector<uint8_t> lists;
+    std::vector<uint16_t> offsetOf(headwords.size(), NO_LIST);
     for (Record& r : records) {
-        if (r.headword == NO_HEADWORD) continue;
+        if (r.headword == NO_HEADWORD || headwords[static_cast<size_t>(r.headword)].word != dictionaryWords[r.ordinal - 1]) {
+            continue;  // no list, or a sharer's (below)
+        }
         const uint32_t offset = static_cast<uint32_t>(lists.size() / THES_LIST_ENTRY_SIZE);
         if (offset > THES_MAX_LIST_OFFSET) return fail("the synonym lists do not fit the 16-bit list offsets");
         r.listOffset = static_cast<uint16_t>(offset);
+        offsetOf[static_cast<size_t>(r.headword)] = r.listOffset;
         const ThesaurusHeadword& head = headwords[static_cast<size_t>(r.headword)];
         for (size_t g = 0; g < head.groups.size(); ++g) {
             const ThesaurusGroup& group = head.groups[g];
@@ -180,6 +194,11 @@ bool encodeThesaurus(const std::vector<std::string>& dictionaryWords, const std:
         appendU16(lists, thesaurusEntry(idOfOrdinal.at(r.ordinal), LIST_ENDS));
         ++statistics.listEntries;
         ++statistics.lists;
+    }
+    for (Record& r : records) {
+        if (r.spelled || r.headword == NO_HEADWORD || r.listOffset != NO_LIST) continue;
+        r.listOffset = offsetOf[static_cast<size_t>(r.headword)];
+        ++statistics.sharedLists;
     }
 
     // ---- the record area and its blocks ----

@@ -22,9 +22,16 @@ struct ThesaurusGroup {
 // A dictionary word with its groups. Every group but the last must hold at
 // least two words: a group's first entry carries its part of speech, so a
 // one-word group cannot also mark where it ends.
+//
+// Sharers are dictionary words that show this same list as theirs: the
+// list holds the headword's own entry, which a sharer sees in place of its
+// own (a sharer outside the list sees the whole of it, the headword last),
+// so one stored list serves every member of a group of synonyms. A sharer
+// is not a headword and shares one list only.
 struct ThesaurusHeadword {
     std::string word;
     std::vector<ThesaurusGroup> groups;
+    std::vector<std::string> sharers;
 };
 
 struct ThesaurusStatistics {
@@ -32,7 +39,8 @@ struct ThesaurusStatistics {
     size_t dictionaryRecords = 0;  // advance records included
     size_t advanceRecords = 0;     // records only there to bridge a long ordinal gap
     size_t spelledRecords = 0;
-    size_t lists = 0;
+    size_t lists = 0;              // stored lists
+    size_t sharedLists = 0;        // records that show another word's stored list
     size_t listEntries = 0;        // the words' own entries included
     size_t blocks = 0;
     size_t recordAreaBytes = 0;    // with its end byte

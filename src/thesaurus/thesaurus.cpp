@@ -24,10 +24,6 @@ const ThesaurusLookup& lookup = thesaurusLookup;
 
 constexpr uint8_t MEASURING_ROW = 1;
 constexpr uint8_t MEASURING_COLUMN = 0;
-constexpr uint8_t KEY_SEPARATOR_WIDTH = 2;  // ": "
-constexpr uint8_t WORD_SEPARATOR_WIDTH = 2; // ", " or "; "
-constexpr std::string_view PART_LABELS[] = {"", "(n.) ", "(v.) ", "(adj.) "};
-static_assert(std::size(PART_LABELS) == PART_ADJECTIVE + 1u);
 // The widest a synonym can take on a row still fits an empty one, so a
 // word that does not fit one row always fits the next.
 static_assert(THES_MAX_WORD_LETTERS + WORD_SEPARATOR_WIDTH + 7 <= SYNONYM_LINE_WIDTH - KEY_SEPARATOR_WIDTH -
@@ -201,9 +197,9 @@ uint8_t layoutSynonyms(const SpellerWord& key, bool drawing) {
         if (drawing) writeCells(row, column, text, attribute);
     };
     const std::string_view keyText(reinterpret_cast<const char*>(key.letters), std::min<uint8_t>(key.length, MAX_WORD_LETTERS));
+    SynonymPlacer placer(keyText.size());
     uint8_t row = firstRow;
     int column = startColumn;
-    int remaining = SYNONYM_LINE_WIDTH - KEY_SEPARATOR_WIDTH - static_cast<int>(keyText.size());
     write(row, column, keyText, spellerColours.bright);
     column += static_cast<int>(keyText.size());
     write(row, column, ": ", spellerColours.bright);
@@ -216,14 +212,11 @@ uint8_t layoutSynonyms(const SpellerWord& key, bool drawing) {
         const std::string_view text = synonymText(i);
         const uint8_t flag = entryFlag(lookup.listed[i].entry);
         const std::string_view label = groupFirst ? PART_LABELS[flag] : std::string_view{};
-        const int needed = static_cast<int>(text.size() + WORD_SEPARATOR_WIDTH + label.size());
-        if (needed > remaining) {
-            if (row + 1 - firstRow >= SYNONYM_MAX_BODY_ROWS) break;  // the rest does not fit the box
-            ++row;
+        if (!placer.place(synonymWidth(text.size(), groupFirst, flag))) break;  // the rest does not fit the box
+        if (firstRow + placer.line() != row) {
+            row = static_cast<uint8_t>(firstRow + placer.line());
             column = startColumn;
-            remaining = SYNONYM_LINE_WIDTH;
         }
-        remaining -= needed;
         write(row, column, label, spellerColours.bright);
         column += static_cast<int>(label.size());
         const uint8_t attribute = ownAttribute(i);

@@ -263,7 +263,9 @@ std::string_view synonymText(uint8_t i) {
     if (i >= t.count) return {};
     const uint16_t at = t.listed[i].textPosition;
     if (at >= THES_INDEX_BUFFER_SIZE) return {};
-    const uint8_t length = std::min<uint8_t>(t.indexBuffer[at], static_cast<uint8_t>(THES_INDEX_BUFFER_SIZE - at - 1));
+    // The room left counted in full: cast to a byte it would cut a text
+    // stored past the first 256 bytes' worth of room to a wrong length.
+    const size_t length = std::min<size_t>(t.indexBuffer[at], size_t{THES_INDEX_BUFFER_SIZE} - at - 1);
     return {reinterpret_cast<const char*>(t.indexBuffer + at + 1), length};
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/host.h"
 #include "speller/checkscripts.h"
+#include "thesaurus/synonym_layout.h"
 
 namespace thesauruschars {
 constexpr uint8_t RIGHT_ARROW = 0x1A, LEFT_ARROW = 0x1B;
@@ -43,10 +44,8 @@ constexpr uint8_t SYNONYM_BOX_COLUMNS = 78;
 constexpr uint8_t SYNONYM_BOX_INSIDE = 74;
 constexpr uint8_t SYNONYM_TEXT_ROW = 8;
 constexpr uint8_t SYNONYM_TEXT_COLUMN = 4;
-constexpr uint8_t SYNONYM_LINE_WIDTH = 72;
 // The box stays inside the text window (its bottom edge on row 22 at most),
 // which the redraw after the thesaurus restores.
-constexpr uint8_t SYNONYM_MAX_BODY_ROWS = 14;
 static_assert(SYNONYM_BOX_COLUMN + SYNONYM_BOX_COLUMNS <= host::SCREEN_COLUMNS);
 static_assert(SYNONYM_TEXT_COLUMN + SYNONYM_LINE_WIDTH + 1 == SYNONYM_BOX_COLUMN + 2 + SYNONYM_BOX_INSIDE);
 static_assert(SYNONYM_TEXT_ROW + SYNONYM_MAX_BODY_ROWS == 22);

@@ -188,6 +188,23 @@ TEST_P(SuppliedDictionary, EveryWordIsFoundWithItsOrdinalAndMisspellingsAreNot) 
     EXPECT_FALSE(wordForOrdinal(static_cast<uint16_t>(words.size() + 1)));
 }
 
+TEST_F(Dictionary, EveryOrdinalLeadsToItsWordInAnyOrder) {
+    // The thesaurus names its synonyms by ordinals and asks for them in
+    // ascending order, after lookups that leave the cursor anywhere.
+    const char* built = std::getenv("QLN_BINARY_DIR");
+    ASSERT_NE(built, nullptr);
+    const std::vector<std::string> words = readWordList(fs::path(built) / "tools/dict-words.txt");
+    fs::copy_file(fs::path(built) / "share/quillon/DICT.QLN", driveC / "DICT.QLN");
+    ASSERT_EQ(initialiseSpeller(), 0);
+    for (size_t step = 1; step <= 64; step *= 2) {
+        for (size_t n = 1; n <= words.size(); n += step) {
+            ASSERT_TRUE(wordForOrdinal(static_cast<uint16_t>(n))) << n;
+            ASSERT_EQ(wordText(dictionaryCursor.word), words[n - 1]) << "ordinal " << n << ", step " << step;
+            if (n % 97 == 0) (void)lookupWord(spellerWord(words[(n * 31) % words.size()]));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(InMemoryAndOnDisk, SuppliedDictionary, ::testing::Bool());
 
 TEST_F(Dictionary, TheFastLookupGivesTheScansAnswersOnEveryWordAndOnNonWords) {
