@@ -181,6 +181,30 @@ TEST_F(RetrieveFiles, MarksAndCodesOutOfPlaceAreRepaired) {
     }
 }
 
+// A text file fits or not by what it becomes: 32,000 bytes of é are 16,000
+// characters and fit; 16,000 em dashes (48,000 bytes) become 32,000 and do
+// not, and nothing of them is inserted.
+TEST_F(RetrieveFiles, ATextFileIsMeasuredAfterConversion) {
+    std::string accents;
+    for (int i = 0; i < 16000; ++i) accents += "\xC3\xA9";
+    writeHostFile(docs / "accents.txt", accents);
+    type("NACCENTS.TXT<Enter>");
+    retrieveDocument();
+    EXPECT_EQ(documentText(), std::string(16000, '\x82'));
+    EXPECT_TRUE(invariantsHold()) << invariantFailure();
+
+    resetDocumentFiles();
+    load("kept\r");
+    std::string dashes;
+    for (int i = 0; i < 16000; ++i) dashes += "\xE2\x80\x94";
+    writeHostFile(docs / "dashes.txt", dashes);
+    type("NNDASHES.TXT<Enter><snap><Esc>");
+    retrieveDocument();
+    EXPECT_EQ(documentText(), "kept\r");
+    ASSERT_FALSE(backend.snapshots().empty());
+    EXPECT_NE(backend.snapshots().back().rowText(PROMPT_ROW).find("TOO LARGE"), std::string::npos);
+}
+
 class SaveAndRetrieve : public testsupport::DocumentFiles {};
 
 TEST_F(SaveAndRetrieve, AfterAFailureEnterGoesBackToTheChoiceOfAFile) {
