@@ -161,7 +161,11 @@ YesNoAnswer askCurrentName() {
     // The head clears the rest of the row, so the name goes at its mark.
     showPrompt(CURRENT_NAME_HEAD);
     gotoMark();
-    putString(currentDocumentName.text);
+    // A long name typed for a save that then failed may not fit the row:
+    // its end is what tells it apart.
+    const std::string name = currentDocumentName.text;
+    constexpr size_t ROOM = 48;
+    putString((name.size() > ROOM ? "..." + name.substr(name.size() - (ROOM - 3)) : name).c_str());
     showScriptHere(CURRENT_NAME_TAIL);
     return askYesNo();
 }
