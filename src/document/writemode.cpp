@@ -232,7 +232,7 @@ void noteEdit() {
 // ---- undo steps ----
 
 // How keys are gathered into undo steps: a word with the spaces and
-// punctuation typed after it, a run of Backspace or of Del, and each format
+// punctuation typed before it, a run of Backspace or of Del, and each format
 // code, accent, word function or calculator result on its own. A pause in
 // typing ends a step too.
 enum class EditKind : uint8_t { NONE, WORD, OTHER, RUB_BEFORE, RUB_AFTER, SINGLE };
@@ -256,7 +256,7 @@ void groupForUndo(EditKind kind) {
     if (grouping.joinKeys > 0) {
         --grouping.joinKeys;
     } else {
-        const bool carriesOn = kind == grouping.last || (kind == EditKind::OTHER && grouping.last == EditKind::WORD);
+        const bool carriesOn = kind == grouping.last || (kind == EditKind::WORD && grouping.last == EditKind::OTHER);
         if (kind == EditKind::SINGLE || !carriesOn || now - grouping.lastTick >= UNDO_PAUSE_TICKS) beginStep();
         grouping.last = kind;
     }

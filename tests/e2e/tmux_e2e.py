@@ -195,10 +195,11 @@ def process_gone(pid):
 
 
 
-def pty_session(argv, env, keys=b"", then=None, seconds=1.0, cwd=None):
+def pty_session(argv, env, keys=b"", then=None, seconds=1.0, cwd=None, at_once=False):
     """Runs argv on a pseudo-terminal of 80 x 25 (no tmux in between, so the
-    bytes are the program's own), types keys, then signals it (then) unless
-    it ended; returns everything it wrote and its wait status."""
+    bytes are the program's own), types keys (one by one, or at_once as one
+    write: an Alt key is Esc and its letter together), then signals it (then)
+    unless it ended; returns everything it wrote and its wait status."""
     pid, fd = pty.fork()
     if pid == 0:
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
@@ -221,8 +222,8 @@ def pty_session(argv, env, keys=b"", then=None, seconds=1.0, cwd=None):
                 out.extend(data)
 
     pump(seconds)
-    for k in keys:
-        os.write(fd, bytes([k]))
+    for chunk in [keys] if at_once else [bytes([k]) for k in keys]:
+        os.write(fd, chunk)
         pump(0.2)
     if then is not None:
         try:
