@@ -106,7 +106,11 @@ TextReading readTextFile(std::string_view file, const TextFileForm& form) {
         size_t end = i + 1;
         while (end < chars.size()) {
             const char32_t next = chars[end];
-            if (combiningClass(next) == 0 && composePair(chars[end - 1], next) == 0) break;
+            // A Hangul trailing consonant joins the vowel before it, which has
+            // joined its leading consonant.
+            const bool trailingJamo = next >= 0x11A8 && next <= 0x11C2 && chars[end - 1] >= 0x1161 &&
+                                      chars[end - 1] <= 0x1175;
+            if (combiningClass(next) == 0 && composePair(chars[end - 1], next) == 0 && !trailingJamo) break;
             ++end;
         }
         const std::u32string composed = toNfc(std::u32string_view(chars).substr(i, end - i));

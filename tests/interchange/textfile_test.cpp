@@ -82,6 +82,15 @@ TEST(TextFile, ReadingConvertsAndCountsWhatDidNotComeThrough) {
     EXPECT_EQ(w.replacements, 4u);
 }
 
+TEST(TextFile, CharactersAreComposedBeforeTheyAreCounted) {
+    // e and a combining acute are one é; a Hangul syllable in jamo is one
+    // character with no transliteration; an accent on q has no letter to
+    // join and goes.
+    const TextOrigin origin = readBack("e\xCC\x81 \xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8 q\xCC\x81\n");
+    EXPECT_EQ(origin.reading.text, "\x82 ? q\r");
+    EXPECT_EQ(origin.reading.replaced, 2u);
+}
+
 TEST(TextFile, AnEditKeepsTheFilesOwnBytesAroundIt) {
     const std::string file = "one\tA\ntwo\tB\r\nthree\tC\n";
     const TextOrigin origin = readBack(file);
