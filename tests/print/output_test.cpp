@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/host.h"
@@ -105,6 +106,42 @@ TEST_F(PrintOutput, ScreenAndDiskAreAlwaysReady) {
         printJob.destination = d;
         EXPECT_FALSE(checkPrinterReady(PRINTER_READY_PROMPT));
     }
+    EXPECT_EQ(backend.keysLeft(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A printer command that never reads what it is sent (a hung filter, a
+// wrong command): printing must not hang. Once the pipe is full a byte
+// waits the printer's time-out and then the printer error shows; Esc there
+// ends the copy; at the end the command, which never ended, is stopped
+// after the time-out instead of being waited for.
+TEST_F(PrintOutput, ACommandThatNeverReadsTimesOutAndEscEndsTheCopy) {
+    host::setPrinterTimeout(100);
+    setenv("QLN_LPT1", "|exec sleep 60", 1);
+    std::string text;
+    while (text.size() < 25000) text += "Words that fill the page and then the pipe to the printer command.\r";
+    load(text);
+    // Esc once the printer error shows; Enter for the failed job's message.
+    type("<snap><Esc><snap><Enter>");
+    switchToPrintWidth();
+    prepareMargins();
+    lastKey = KEY_NONE;
+    const auto start = std::chrono::steady_clock::now();
+    // Copies until one is stopped: more than the pipe can hold.
+    for (int copy = 0; copy < 8 && lastKey != KEY_ESC; ++copy) printCopy();
+    const size_t shown = backend.snapshots().size();
+    EXPECT_EQ(lastKey, KEY_ESC);
+    ASSERT_EQ(shown, 1u);
+    EXPECT_EQ(backend.snapshots()[0].rowText(2).rfind("PRINTER ERROR.", 0), 0u) << backend.snapshots()[0].rowText(2);
+    // The command is stopped, not waited for: a job that did not get through.
+    EXPECT_TRUE(finishPrinterOutput());
+    switchToScreenWidth();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));  // bounded, not a hang
+    ASSERT_EQ(backend.snapshots().size(), 2u);
+    EXPECT_EQ(backend.snapshots()[1].rowText(2).rfind("PRINTER ERROR.", 0), 0u) << backend.snapshots()[1].rowText(2);
     EXPECT_EQ(backend.keysLeft(), 0u);
 }
 
