@@ -6,8 +6,9 @@
 //     Quillon beside hunspell en_US on the same words, with the flagged
 //     words of each listed, commonest first;
 //   - suggestions: on real misspellings with their corrections (the list of
-//     the codespell package, two samples of 300: one the suggestions were
-//     tuned on, one held out), how often the intended word is first and
+//     the codespell package, two samples of 300, chosen by SCOWL's lists
+//     alone so that every dictionary meets the same words: one the
+//     suggestions were tuned on, one held out), how often the intended word is first and
 //     how often among the first 8, Quillon beside hunspell and aspell, and
 //     Quillon's time a word;
 //   - thesaurus coverage: of SCOWL's words of sizes 10, 20, 35 and 50 that
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <set>
@@ -177,11 +179,30 @@ struct Misspelling {
     std::string wrong, right;
 };
 
+// The words of SCOWL's lists of these categories, sizes 10 to `largest`.
+std::set<std::string> scowlWords(std::initializer_list<const char*> categories, int largest) {
+    std::set<std::string> words;
+    for (const char* size : {"10", "20", "35", "40", "50", "55", "60"}) {
+        if (std::atoi(size) > largest) break;
+        for (const char* category : categories) {
+            for (const char* region : {"english", "american"}) {
+                std::istringstream in(readText(std::string(SCOWL) + "/" + region + "-" + category + "." + size));
+                for (std::string w; std::getline(in, w);) words.insert(upper(w));
+            }
+        }
+    }
+    return words;
+}
+
 // codespell's pairs of one correction, both plain words of 4 letters or
-// more, whose correction Quillon's dictionary holds and whose misspelling
-// it does not: every k-th, from the first or (held out) from halfway to
-// the second.
+// more, whose correction is an ordinary word of SCOWL up to size 50 and
+// whose misspelling no SCOWL list up to size 60 holds: so the sample is the
+// same whatever the dictionary under test. Every k-th, from the first or
+// (held out) from halfway to the second.
 std::vector<Misspelling> misspellings(bool heldOut) {
+    static const std::set<std::string> rights = scowlWords({"words"}, 50);
+    static const std::set<std::string> words =
+        scowlWords({"words", "contractions", "upper", "proper-names", "abbreviations"}, 60);
     std::vector<Misspelling> all;
     std::istringstream in(readText(CODESPELL));
     for (std::string line; std::getline(in, line);) {
@@ -191,7 +212,7 @@ std::vector<Misspelling> misspellings(bool heldOut) {
         auto plain = [](const std::string& w) {
             return w.size() >= 4 && std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; });
         };
-        if (!plain(wrong) || !plain(right) || known(wrong) || !known(right)) continue;
+        if (!plain(wrong) || !plain(right) || words.count(upper(wrong)) > 0 || rights.count(upper(right)) == 0) continue;
         all.push_back(Misspelling{wrong, right});
     }
     std::vector<Misspelling> sample;
