@@ -10,6 +10,7 @@ QLN_TOP=$(cd "$(dirname "$0")/.." && pwd)
 export QLN_TOP
 . "$QLN_TOP/scripts/setup.sh"
 qln_install_missing "${QLN_PACKAGES[@]}" "${QLN_PACKAGE_PACKAGES[@]}"
+qln_install_npm
 build="$QLN_TOP/build-release"
 qln_build "$build" -DCMAKE_BUILD_TYPE=Release -DQLN_TESTS=OFF -DQLN_BENCH=OFF >&2
 rm -f "$build"/packages/quillon_*.deb
