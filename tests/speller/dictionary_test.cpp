@@ -188,6 +188,21 @@ TEST_P(SuppliedDictionary, EveryWordIsFoundWithItsOrdinalAndMisspellingsAreNot) 
     EXPECT_FALSE(wordForOrdinal(static_cast<uint16_t>(words.size() + 1)));
 }
 
+TEST_F(Dictionary, TheSuppliedWordsAreRealWordsAndNames) {
+    const char* built = std::getenv("QLN_BINARY_DIR");
+    ASSERT_NE(built, nullptr);
+    fs::copy_file(fs::path(built) / "share/quillon/DICT.QLN", driveC / "DICT.QLN");
+    ASSERT_EQ(initialiseSpeller(), 0);
+    // Contractions, names, places and capitalised words pass.
+    for (const char* word : {"DON'T", "WASN'T", "ANN", "JONES", "LONDON", "LARRY", "GEORGE", "LINUX", "OCCURRED"}) {
+        EXPECT_TRUE(lookupWord(spellerWord(word)).found) << word;
+    }
+    // Fragments that are only abbreviations, and element symbols, are flagged.
+    for (const char* word : {"NT", "UN", "OT", "AR", "AG", "TH", "HZ"}) {
+        EXPECT_FALSE(lookupWord(spellerWord(word)).found) << word;
+    }
+}
+
 TEST_F(Dictionary, EveryOrdinalLeadsToItsWordInAnyOrder) {
     // The thesaurus names its synonyms by ordinals and asks for them in
     // ascending order, after lookups that leave the cursor anywhere.
