@@ -8,7 +8,8 @@
 // - the file written back is UTF-8 and reads back as the same text;
 // - written unedited, a file in which every character came through as itself
 //   (valid UTF-8 of typeable characters, tabs, either line-end style) is
-//   exactly the bytes it was read from.
+//   exactly the bytes it was read from;
+// - written after an edit, the file reads back as the edited text.
 //
 // Input: one mode byte (0: replace; otherwise insert at a place it picks),
 // then the file.
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "document/buffer.h"
@@ -56,6 +58,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (allExact && w.file != file) fail("a file of typeable characters did not round-trip exactly");
     if (allExact && w.replacements != 0) fail("replacements counted where there were none");
     if (w.codesDropped) fail("text codes found in a text file's text");
+
+    // Edited (a stretch the mode byte picks replaced by a few bytes of the
+    // input): the file written reads back as the edited text.
+    if (!text.empty()) {
+        std::string edited = text;
+        const size_t at = (mode * 131u) % edited.size();
+        const size_t removed = std::min<size_t>(mode % 7, edited.size() - at);
+        std::string inserted;
+        for (size_t i = 0; i < static_cast<size_t>(mode % 5) && i < file.size(); ++i) {
+            const auto b = static_cast<uint8_t>(file[i]);
+            inserted.push_back(static_cast<char>(isOrdinaryChar(b) || b == PARA_END ? b : 'x'));
+        }
+        edited.replace(at, removed, inserted);
+        const interchange::TextWriting e = interchange::writeTextFile(edited, form, &origin);
+        if (!interchange::decodeUtf8(e.file, decoded)) fail("the edited file written is not UTF-8");
+        if (interchange::readTextFile(e.file, interchange::detectFileForm(e.file)).text != edited)
+            fail("the edited file reads back as another text");
+    }
 
     // Into the document, as Retrieve takes it.
     if (!fuzzhost::startDocument(mode)) fail("the host document is broken before the insert");

@@ -143,13 +143,6 @@ bool holdsTextCodes(std::string_view text) {
 
 namespace {
 
-// The last unit that starts at or before text offset `at`.
-size_t unitAtOrBefore(const std::vector<SourceUnit>& units, size_t at) {
-    auto it = std::upper_bound(units.begin(), units.end(), at,
-                               [](size_t v, const SourceUnit& u) { return v < u.textAt; });
-    return it == units.begin() ? 0 : static_cast<size_t>(it - units.begin()) - 1;
-}
-
 // The first unit that starts at or after `at`.
 size_t unitAtOrAfter(const std::vector<SourceUnit>& units, size_t at) {
     auto it = std::lower_bound(units.begin(), units.end(), at,
@@ -193,8 +186,11 @@ TextWriting writeTextFile(std::string_view text, const TextFileForm& form, const
         while (head < text.size() && head < read.size() &&
                sameCharacter(static_cast<uint8_t>(text[head]), static_cast<uint8_t>(read[head])))
             ++head;
-        // Whole characters only: "EUR" half kept is not the euro sign.
-        headUnit = unitAtOrBefore(r.units, head);
+        // Whole characters only: "EUR" half kept is not the euro sign. A
+        // character of no width at the edge (a soft hyphen, the end-of-file
+        // mark) goes with what follows it.
+        headUnit = unitAtOrAfter(r.units, head);
+        if (r.units[headUnit].textAt > head) --headUnit;
         head = r.units[headUnit].textAt;
         size_t tail = 0;
         const size_t room = std::min(text.size(), read.size()) - head;

@@ -106,6 +106,13 @@ TEST(TextFile, AnEditKeepsTheFilesOwnBytesAroundIt) {
         interchange::writeTextFile(text, interchange::detectFileForm(file), &origin);
     EXPECT_EQ(spanned.file, "one\tA\n2 b\r\nthree\tC\n");
     EXPECT_EQ(spanned.replacements, 1u);
+    // Text added at the end goes before a DOS end-of-file mark, which ends
+    // the file still. (Kept with the text before it, it read back as a space.)
+    const std::string marked = "end\r\n\x1A";
+    const TextOrigin markedOrigin = readBack(marked);
+    const interchange::TextWriting added = interchange::writeTextFile(
+        markedOrigin.reading.text + "more", interchange::detectFileForm(marked), &markedOrigin);
+    EXPECT_EQ(added.file, "end\r\nmore\x1A");
 }
 
 TEST(TextFile, TextCodesAreLeftOutAndSaid) {
