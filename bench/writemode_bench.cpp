@@ -9,12 +9,13 @@
 //  - the instructions (callgrind) Write mode spends on a typed character, on
 //    a Backspace that joins two lines, and on a PgDn, counted inside the
 //    routine that handles each key, in the program's own process with the
-//    headless backend.
+//    headless backend; the typed character also with the undo log off, and
+//    with the log's share counted (the key's step marking as well).
 //
 // Prints figures; nothing passes or fails.
 //
 //   writemode_bench [PATH-TO-QLN]
-//   writemode_bench --ops typing|join|pgdn COUNT     (one kind, for callgrind)
+//   writemode_bench --ops typing|typing-nolog|join|pgdn COUNT     (one kind, for callgrind)
 //
 // The instruction counts come from runs like this one, which the bench makes
 // itself when valgrind is installed:
@@ -42,6 +43,7 @@
 #include "document/cursor.h"
 #include "document/layout.h"
 #include "document/writemode.h"
+#include "history/history.h"
 #include "platform/headless.h"
 #include "screen/output.h"
 #include "settings/settings.h"
@@ -268,8 +270,9 @@ void prepareProgram(host::HeadlessBackend& backend, const std::string& text, siz
 int runOps(const std::string& kind, int count) {
     const std::string text = proseDocument();
     host::HeadlessBackend backend;
-    if (kind == "typing") {
+    if (kind == "typing" || kind == "typing-nolog") {
         prepareProgram(backend, text, midParagraph(text));
+        if (kind == "typing-nolog") setHistoryRecording(false);
         static const char WORDS[] = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do ";
         for (int i = 0; i < count; ++i) backend.pushKey(key(static_cast<uint8_t>(WORDS[i % (sizeof WORDS - 1)]), 0));
     } else if (kind == "join") {
@@ -302,9 +305,17 @@ double instructionsPerKey(const char* self, const char* kind, const char* routin
     const int fd = mkstemp(outFile);
     if (fd < 0) return -1;
     close(fd);
-    const std::string command = std::string("valgrind --tool=callgrind --collect-atstart=no --toggle-collect='") +
-                                routine + "' --callgrind-out-file=" + outFile + " '" + self + "' --ops " + kind +
-                                " " + std::to_string(count) + " 2>&1";
+    // Several routines, comma-separated, are counted together; none: the
+    // whole run.
+    std::string toggles = *routine ? "" : " --collect-atstart=yes";
+    for (std::string rest = routine; !rest.empty();) {
+        const size_t comma = rest.find(',');
+        toggles += " --toggle-collect='" + rest.substr(0, comma) + "'";
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+    }
+    const std::string command = std::string("valgrind --tool=callgrind --collect-atstart=no") + toggles +
+                                " --callgrind-out-file=" + outFile + " '" + self + "' --ops " + kind + " " +
+                                std::to_string(count) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     char line[512];
@@ -424,6 +435,7 @@ int main(int argc, char** argv) {
             int count;
         } kinds[] = {
             {"typed character in mid-paragraph", "typing", "*typeKeyAsIs*", TYPED_CHARACTERS},
+            {"  the same, undo log off", "typing-nolog", "*typeKeyAsIs*", TYPED_CHARACTERS},
             {"Backspace joining two rows", "join", "*backspaceKey*", 100},
             {"PgDn", "pgdn", "moveCursor*", PAGE_DOWNS},
         };
@@ -432,6 +444,13 @@ int main(int argc, char** argv) {
             std::printf("  %-34s %10.0f   (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='%s' %s --ops %s %d)\n",
                         k.label, per, k.routine, argv[0], k.kind, k.count);
         }
+        // Everything the log adds to a typed character, wherever it runs (the
+        // step marking before the key as well as the recording in it): the
+        // whole runs with the log on and off, the same keys.
+        const double on = instructionsPerKey(argv[0], "typing", "", TYPED_CHARACTERS);
+        const double off = instructionsPerKey(argv[0], "typing-nolog", "", TYPED_CHARACTERS);
+        std::printf("  %-34s %10.0f   (whole runs of --ops typing and typing-nolog %d, the difference a key)\n",
+                    "undo log's share of a character", on >= 0 && off >= 0 ? on - off : -1, TYPED_CHARACTERS);
     }
     const std::string cleanup = "rm -rf " + folder;
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;

@@ -520,6 +520,50 @@ void beginStep() {
     pendingBefore = snapshotNow();
 }
 
+namespace {
+
+// The text as a menu function found it, to tell whether it changed it.
+struct FunctionStart {
+    bool held;
+    uint64_t from;  // where its steps begin in the log
+    uint32_t length;
+    uint8_t bytes[DOC_CAPACITY_LARGE];
+};
+FunctionStart functionStart{};
+
+bool textIsAsAtFunctionStart() {
+    if (doc.gapOpen || doc.narrowed || currentLength() != functionStart.length) return false;
+    for (uint32_t i = 0; i < functionStart.length; ++i)
+        if (asWritten(doc.bytes[1 + i]) != functionStart.bytes[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+void beginFunctionStep() {
+    beginStep();
+    functionStart.held = recording && !broken && !doc.gapOpen && !doc.narrowed;
+    if (!functionStart.held) return;
+    functionStart.from = undoPoint;
+    functionStart.length = currentLength();
+    for (uint32_t i = 0; i < functionStart.length; ++i) functionStart.bytes[i] = asWritten(doc.bytes[1 + i]);
+}
+
+void endFunctionStep() {
+    if (!functionStart.held) return;
+    functionStart.held = false;
+    resolveTentative();
+    // Steps the function made that left the text as it was (a Move answered
+    // No, an Unerase not kept) are nothing to undo.
+    if (broken || tail > functionStart.from || head <= functionStart.from || undoPoint != head || settledCount > 0)
+        return;
+    if (!textIsAsAtFunctionStart()) return;
+    head = undoPoint = functionStart.from;
+    stepOpen = false;
+    last.valid = false;
+    modelLength = functionStart.length;
+}
+
 void holdSteps() { ++holdDepth; }
 void releaseSteps() {
     if (holdDepth > 0) --holdDepth;

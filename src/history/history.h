@@ -39,6 +39,10 @@ void recordUnknownChange();
 // The next change begins a step of its own; the state now is what undoing
 // it gives back. Changes with no step marked join the last step.
 void beginStep();
+// Around a menu function: beginStep, and afterwards the steps it made are
+// dropped when the text is as it found it (a Move answered No).
+void beginFunctionStep();
+void endFunctionStep();
 // While held (the calls nest), beginStep does nothing: a paste, say, stays
 // one step however many keys it types.
 void holdSteps();

@@ -290,11 +290,13 @@ void openGroupMenu() {
 }
 
 void runMenuItem(MenuItem item) {
-    // Whatever the function changes is one undo step.
-    beginStep();
+    // Whatever the function changes is one undo step, and none when it
+    // leaves the text as it found it.
+    beginFunctionStep();
     helpHintOffAndRedraw();
     screenState.windowLeft = 1;
     if (item < MAIN_MENU_ITEM_COUNT) itemHandler[item]();
+    endFunctionStep();
 }
 
 void finishMenuFunction() { menuState.returnToWriteMode = lastKey != KEY_ESC; }

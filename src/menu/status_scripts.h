@@ -124,13 +124,15 @@ inline constexpr auto WRITE_HELP_TEXT = [] {
                      altKey("T", OP_LITERAL, "THESAURUS ", OP_TOKEN, PH_OPEN_PAREN, OP_LOWER, OP_LITERAL, "synonyms",
                             OP_TOKEN, PH_CLOSE_PAREN, OP_UPPER)),
         writeHelpRow(scriptBytes(PH_CTRL, PH_END), sentence(PH_END, PH_OF, PH_TEXT), altKey("W", PH_WORD, PH_SEARCH)),
-        writeHelpRow(NOTHING, NOTHING, altKey("A", PH_MEMORY, PH_USED)),
+        writeHelpRow(scriptBytes(PH_ALT, OP_LITERAL, "Z", OP_TOKEN), sentence(PH_UNDO, PH_LAST, PH_CHANGE),
+                     altKey("A", PH_MEMORY, PH_USED)),
         writeHelpRow(scriptBytes(PH_TAB), sentence(PH_NEXT, PH_TAB, PH_STOP),
                      altKey("L", PH_TAB, OP_LITERAL, "RULER ", OP_TOKEN, PH_ON_OFF, OP_UPPER)),
         writeHelpRow(scriptBytes(PH_INS), sentence(OP_LITERAL, "accent ", OP_TOKEN, PH_LAST, PH_CHARACTER),
                      altKey("H", OP_LITERAL, "HELP", OP_TOKEN)),
         writeHelpRow(scriptBytes(PH_ESC), sentence(PH_THE, PH_MENU), altKey("R", OP_LITERAL, "REDRAW ", OP_TOKEN, PH_SCREEN)),
-        writeHelpRow(NOTHING, NOTHING, altKey("D", PH_FUNCTION, PH_KEYS)),
+        writeHelpRow(scriptBytes(PH_ALT, OP_LITERAL, "Y", OP_TOKEN), sentence(OP_LITERAL, "redo ", OP_TOKEN, PH_LAST, PH_UNDO),
+                     altKey("D", PH_FUNCTION, PH_KEYS)),
         writeHelpRow(NOTHING, NOTHING, scriptBytes(OP_LITERAL, "#    CALCULATOR", OP_TOKEN)),
         writeHelpRow(sentence(OP_LITERAL, "Ver 1.1", OP_TOKEN), NOTHING, NOTHING), OP_END);
 }();

@@ -279,8 +279,10 @@ protected:
                 keys = editKeys(f);
                 doing = "function " + std::to_string(f) + " " + keys;
                 steps.push(keys);
-                beginStep();  // as the menu does before every function
+                // As the menu runs every function.
+                beginFunctionStep();
                 functions[f]();
+                endFunctionStep();
             }
         } catch (const host::KeysExhausted&) {
             fail("still waiting for a key");
