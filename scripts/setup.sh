@@ -17,6 +17,8 @@ QLN_TEST_PACKAGES=(libgtest-dev tmux python3 clang libclang-rt-dev mandoc man-db
     cups cups-client cups-filters printer-driver-cups-pdf poppler-utils fonts-dejavu-core python3-fonttools)
 # ncurses-term: the descriptions of the terminal types the backend is tested on.
 QLN_TEST_PACKAGES+=(ncurses-term)
+# zsh: the shell exit is tested with bash and zsh, whose start-up files set prompts.
+QLN_TEST_PACKAGES+=(zsh)
 # The benchmarks' peers and texts: bench/setup.sh installs them, never a test run.
 QLN_BENCH_PACKAGES=(valgrind hunspell hunspell-en-us aspell aspell-en fortunes fortunes-min codespell vim nano)
 

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "document/layout.h"
+#include "files/fileservices.h"
 #include "menu/handlers.h"
 #include "menu/menu.h"
 #include "menu/prompts.h"
@@ -115,13 +116,17 @@ void rebuildScreen() {
     forceStatusRedraw();
 }
 
-// The shell runs with an underline cursor at the top left of a clear screen.
+// The shell runs with an underline cursor at the top left of a clear screen,
+// in the documents folder, where the user's files are (the program's home,
+// the start directory, holds only its own). A documents folder that cannot
+// be reached leaves the shell where the last file function left off.
 void runCommandProcessor() {
     settings.cursorShape = Choice::CURSOR_UNDERLINE;
     computeCursorShapes();
     showCursor();
     placeCursorAt(MESSAGE_ROW, 0);
     clearScreen();
+    (void)goToDocumentDirectory();
     const host::DosError result = host::runShell(childComspec(childEnvironment), childEnvironment.bytes,
                                                  childEnvironment.length);
     hideCursor();

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <curses.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,25 +75,131 @@ void takeTerminalForeground() {
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// The shell starts on a clear screen: the terminal's own screen, which the
+// screen library gives back, still shows what the last visit left there.
+void clearTerminal() {
+    if (!::isatty(STDOUT_FILENO)) return;
+    const char* clear = tigetstr("clear");
+    if (clear != nullptr && clear != reinterpret_cast<char*>(-1))
+        (void)putp(clear);
+    else
+        std::fputs("\033[H\033[2J", stdout);
+    std::fflush(stdout);
+}
+
+// bash and zsh read start-up files, which commonly set a prompt of their
+// own over the PS1 they were given: the reminder would never show. They get
+// a start-up file of ours instead, which reads theirs as the shell itself
+// would and then sets the reminder. Other shells (sh) read none for an
+// interactive shell that is not a login shell, and run as they are. The
+// prompt is written into the file: the system's start-up file, which bash
+// may read before ours, sets PS1 too.
+std::string quotedForShell(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string bashStartUp(const std::string& prompt) {
+    return "# The start-up file of Quillon's temporary exit: bash's own, then the reminder.\n"
+           "[ -f ~/.bashrc ] && . ~/.bashrc\n"
+           "PS1=" + quotedForShell(prompt) + "\n";
+}
+
+// zsh finds its files in ZDOTDIR: ours read the user's from their own folder
+// (home, or what their .zshenv makes ZDOTDIR), ours coming back for .zshrc.
+constexpr char ZSH_ENV[] =
+    "__qln_here=$ZDOTDIR\n"
+    "ZDOTDIR=$HOME\n"
+    "[ -f \"$ZDOTDIR/.zshenv\" ] && . \"$ZDOTDIR/.zshenv\"\n"
+    "__qln_user=$ZDOTDIR\n"
+    "ZDOTDIR=$__qln_here\n";
+
+std::string zshStartUp(const std::string& prompt) {
+    return "ZDOTDIR=$__qln_user\n"
+           "[ -f \"$ZDOTDIR/.zshrc\" ] && . \"$ZDOTDIR/.zshrc\"\n"
+           "PS1=" + quotedForShell(prompt) + "\n"
+           "[ \"$ZDOTDIR\" = \"$HOME\" ] && unset ZDOTDIR\n"
+           "unset __qln_here __qln_user\n";
+}
+
+// A private folder holding our start-up files while the shell runs.
+struct StartUpFiles {
+    std::string folder;
+    std::vector<std::string> files;
+
+    bool write(const char* name, const std::string& text) {
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        files.push_back(path);
+        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        return ::close(fd) == 0 && written;
+    }
+    ~StartUpFiles() {
+        for (const std::string& f : files) ::unlink(f.c_str());
+        if (!folder.empty()) ::rmdir(folder.c_str());
+    }
+};
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Sets up the start-up files for bash or zsh: the arguments and the
+// environment the shell is run with. Nothing for another shell, or when no
+// private folder can be made (the shell then runs as it is).
+void arrangeStartUp(const std::string& program, StartUpFiles& files, std::vector<std::string>& arguments,
+                    std::vector<std::string>& environment) {
+    const std::string name = baseName(program);
+    if (name != "bash" && name != "zsh") return;
+    // The reminder the shell is given; without one there is nothing to keep.
+    std::string prompt;
+    bool found = false;
+    for (const std::string& v : environment) {
+        if (v.rfind("PS1=", 0) != 0) continue;
+        prompt = v.substr(4);
+        found = true;
+    }
+    if (!found) return;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qln-shell-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    files.folder = pattern;
+    if (name == "bash") {
+        if (files.write("bashrc", bashStartUp(prompt))) arguments = {program, "--rcfile", files.folder + "/bashrc"};
+        return;
+    }
+    if (files.write(".zshenv", ZSH_ENV) && files.write(".zshrc", zshStartUp(prompt)))
+        environment.push_back("ZDOTDIR=" + files.folder);
+}
+
 // fork and exec with a pipe that carries exec's errno back: it closes
 // unread when the exec works.
 DosError runForReal(const ShellRequest& shell) {
     std::vector<std::string> strings = shell.environment;
+    std::vector<std::string> words = {shell.program};
+    StartUpFiles startUp;
+    arrangeStartUp(shell.program, startUp, words, strings);
     std::vector<char*> environment;
     for (std::string& s : strings) environment.push_back(s.data());
     environment.push_back(nullptr);
     std::string program = shell.program;
-    char* arguments[] = {program.data(), nullptr};
+    std::vector<char*> arguments;
+    for (std::string& w : words) arguments.push_back(w.data());
+    arguments.push_back(nullptr);
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return EXEC_NO_MEMORY;
     suspendTerminal();
+    clearTerminal();
     const pid_t pid = ::fork();
     if (pid == 0) {
         defaultSignalsForChild();
         ::close(report[0]);
         if (!shell.directory.empty()) (void)!::chdir(shell.directory.c_str());
-        ::execve(program.c_str(), arguments, environment.data());
+        ::execve(program.c_str(), arguments.data(), environment.data());
         const int error = errno;
         (void)!::write(report[1], &error, sizeof error);
         ::_exit(127);

@@ -63,7 +63,9 @@ constexpr DosError EXEC_GENERAL_FAILURE = 31;  // any other reason
 // DOS drive and directory (the user's home when that drive has no disk),
 // with the environment shellEnvironment makes of block, and waits until it
 // ends. On the terminal the screen goes back to the terminal's normal mode
-// for the shell and is taken back and redrawn afterwards. With the headless
+// for the shell, cleared, and is taken back and redrawn afterwards. bash
+// and zsh are given a start-up file of ours that reads theirs and then sets
+// the prompt, which theirs would replace. With the headless
 // backend nothing is run: the request is recorded, and a program that is
 // not an executable file gives EXEC_NOT_FOUND as it would for real.
 DosError runShell(const char* program, const uint8_t* block, size_t size);

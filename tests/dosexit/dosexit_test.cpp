@@ -237,16 +237,17 @@ TEST_F(DosExit, TheShellGetsItsEnvironmentAndTheScreenComesBack) {
     environment.set("USER", "ann");
     environment.set("LANG", std::nullopt);
     environment.set("SECRET", "not for the shell");
-    const char drive = static_cast<char>('A' + host::currentDrive());
     type("Y");
     exitToDos();
     const host::ShellRequest& shell = host::lastShellRequest();
     EXPECT_EQ(shell.count, 1u);
     EXPECT_EQ(shell.program, "/bin/sh");
-    EXPECT_EQ(shell.directory, host::currentHostDirectory());
+    // In the documents folder, where the user's files are (drive A here),
+    // not the program's home where it started.
+    EXPECT_EQ(std::filesystem::weakly_canonical(shell.directory), std::filesystem::weakly_canonical(docs));
     const std::vector<std::string> expected = {
         "PATH=/usr/bin:/bin",
-        std::string("PS1=Type exit and press ENTER to return to the Quillon\n") + drive + ">",
+        "PS1=Type exit and press ENTER to return to the Quillon\nA>",
         "TERM=xterm-256color",
         "HOME=/home/ann",
         "USER=ann",

@@ -54,7 +54,7 @@ def test_exit_and_return(args, workdir, failures):
     if not go_to_shell(tmux, failures, "exit"):
         print(screen(tmux))
         return
-    failures.check(wait_for(lambda: "\nC>" in screen(tmux)), "the drive prompt follows on its own line")
+    failures.check(wait_for(lambda: "\nA>" in screen(tmux)), "the drive prompt follows on its own line")
 
     commands = "stty -a > {0}/stty; env > {0}/env; pwd > {0}/pwd; echo shell-$((6*7))".format(shell_quote(out))
     tmux.literal(commands)
@@ -66,8 +66,9 @@ def test_exit_and_return(args, workdir, failures):
     failures.check({"PATH", "PS1", "TERM", "HOME", "USER", "LANG"} <= names, "the shell has %s" % sorted(names))
     failures.check(names <= PASSED_ON | SHELL_OWN, "nothing else is passed on: %s" % sorted(names - PASSED_ON - SHELL_OWN))
     pwd = read_lines(os.path.join(out, "pwd"))
-    failures.check(pwd and os.path.realpath(pwd[0]) == os.path.realpath(home),
-                   "the shell starts in the current DOS directory (drive C, the home folder): %s" % pwd)
+    docs = os.path.join(workdir, "docs")
+    failures.check(pwd and os.path.realpath(pwd[0]) == os.path.realpath(docs),
+                   "the shell starts in the documents folder (drive A), not the home folder %s: %s" % (home, pwd))
 
     tmux.literal("exit")
     tmux.keys("Enter")
@@ -81,6 +82,54 @@ def test_exit_and_return(args, workdir, failures):
     tmux.literal(" Yes")
     failures.check(wait_for(lambda: "survive the shell. Yes" in screen(tmux)), "typing goes on at the cursor")
     stop_qln(tmux)
+
+
+def test_second_visit_starts_on_a_clear_screen(args, workdir, failures):
+    """The screen is cleared before the shell starts: a second visit does not
+    show what the first one left on the terminal."""
+    workdir = os.path.join(workdir, "clear")
+    tmux, shown = start_qln(args, workdir, env={"SHELL": "/bin/sh"})
+    if not failures.check(shown, "clear: qln started"):
+        return
+    if not go_to_shell(tmux, failures, "clear, first visit"):
+        return
+    tmux.literal("echo first-visit-$((6*7))")
+    tmux.keys("Enter")
+    failures.check(wait_for(lambda: "first-visit-42" in screen(tmux)), "clear: the first visit's command ran")
+    tmux.literal("exit")
+    tmux.keys("Enter")
+    failures.check(wait_for(lambda: "WRITE" in tmux.lines()[0]), "clear: back in Write mode")
+    if go_to_shell(tmux, failures, "clear, second visit"):
+        failures.check("first-visit" not in screen(tmux),
+                       "clear: nothing of the first visit on the second one's screen:\n" + screen(tmux))
+    stop_qln(tmux)
+
+
+def test_reminder_after_the_shells_own_start_up(args, workdir, failures):
+    """bash and zsh read their start-up files, which commonly set the prompt:
+    the reminder is set after them, so it shows, and the files did run."""
+    for shell, rc in (("bash", ".bashrc"), ("zsh", ".zshrc")):
+        program = shutil.which(shell)
+        if not program:
+            print("%s is not installed: its check is skipped" % shell)
+            continue
+        where = os.path.join(workdir, shell)
+        user_home = os.path.join(where, "user")
+        os.makedirs(user_home)
+        with open(os.path.join(user_home, rc), "w") as f:
+            f.write("PS1='mine> '\necho started > \"$HOME/rc-ran\"\n")
+        tmux, shown = start_qln(args, where, env={"SHELL": program, "HOME": user_home})
+        if not failures.check(shown, "%s: qln started" % shell):
+            continue
+        if go_to_shell(tmux, failures, shell):
+            failures.check(wait_for(lambda: "\nA>" in screen(tmux)), "%s: the drive prompt on its own line" % shell)
+            failures.check("mine>" not in screen(tmux), "%s: the start-up file's prompt is replaced" % shell)
+            failures.check(wait_for(lambda: read_lines(os.path.join(user_home, "rc-ran"))),
+                           "%s: the user's %s ran" % (shell, rc))
+            tmux.literal("exit")
+            tmux.keys("Enter")
+            failures.check(wait_for(lambda: "WRITE" in tmux.lines()[0]), "%s: back in Write mode" % shell)
+        stop_qln(tmux)
 
 
 def test_hang_up_in_the_shell(args, workdir, failures):
@@ -114,6 +163,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="qln-dosexit-") as workdir:
         try:
             test_exit_and_return(args, workdir, failures)
+            test_second_visit_starts_on_a_clear_screen(args, workdir, failures)
+            test_reminder_after_the_shells_own_start_up(args, workdir, failures)
             test_hang_up_in_the_shell(args, workdir, failures)
         finally:
             for t in Tmux.started:
