@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -186,15 +187,33 @@ void resetCursorStyle() {
 }
 
 // The terminal modes we change beyond what the screen library does.
+// The cursor's colour. Some terminals (rxvt-unicode) draw the cursor in a
+// colour of their own whatever the cell under it: by default their
+// foreground, black, which cannot be seen on the program's black screen.
+// After the first screen the terminal is asked for its cursor colour, then
+// for its device attributes, which every terminal answers, and answers last;
+// both answers come in among the keys and nothing waits for them. A light
+// cursor is left alone; a dark one, or one the terminal does not name, is
+// made light grey, and the terminal's own is put back on every way out (the
+// colour it named, else its description's reset, else xterm's).
+// The commands end with ST rather than BEL, which a terminal that does not
+// know them might ring.
+constexpr const char* CURSOR_COLOUR_QUERY = "\x1b]12;?\x1b\\\x1b[c";
+constexpr const char* CURSOR_COLOUR_LIGHT = "\x1b]12;#c0c0c0\x1b\\";
+constexpr const char* CURSOR_COLOUR_RESET = "\x1b]112\x1b\\";
+std::string cursorColourRestore;  // empty while the colour is the terminal's own
+
 void takeKeyboardModes() {
     writeString(META_ESCAPE_ON);
     writeString(BRACKETED_PASTE_ON);
+    if (!cursorColourRestore.empty()) writeString(CURSOR_COLOUR_LIGHT);
 }
 
 void giveBackKeyboardModes() {
     resetCursorStyle();
     writeString(META_ESCAPE_RESTORE);
     writeString(BRACKETED_PASTE_OFF);
+    if (!cursorColourRestore.empty()) writeString(cursorColourRestore.c_str());
 }
 
 // Back to the terminal the user had. Safe to call more than once.
@@ -331,6 +350,37 @@ constexpr uint8_t BLANK_CHARACTER = 0x20;
 constexpr uint8_t BLANK_ATTRIBUTE = 0x07;
 
 }  // namespace
+
+ColourShade colourShade(const std::string& name) {
+    // X's forms: rgb:R/G/B, or #RGB with the channels side by side; one to
+    // four hex digits a channel.
+    std::string channels[3];
+    if (name.rfind("rgb:", 0) == 0) {
+        int c = 0;
+        for (size_t i = 4; i < name.size(); ++i) {
+            if (name[i] != '/') {
+                channels[c].push_back(name[i]);
+            } else if (++c > 2) {
+                return ColourShade::UNKNOWN;
+            }
+        }
+    } else if (name.size() > 1 && name[0] == '#' && (name.size() - 1) % 3 == 0) {
+        const size_t each = (name.size() - 1) / 3;
+        for (int c = 0; c < 3; ++c) channels[c] = name.substr(1 + c * each, each);
+    }
+    constexpr double WEIGHT[3] = {0.299, 0.587, 0.114};  // how bright each channel looks
+    double light = 0;
+    for (int c = 0; c < 3; ++c) {
+        if (channels[c].empty() || channels[c].size() > 4) return ColourShade::UNKNOWN;
+        unsigned value = 0;
+        for (const char ch : channels[c]) {
+            if (!std::isxdigit(static_cast<unsigned char>(ch))) return ColourShade::UNKNOWN;
+            value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0' : (ch | 0x20) - 'a' + 10);
+        }
+        light += WEIGHT[c] * value / ((1u << (4 * channels[c].size())) - 1);
+    }
+    return light >= 0.5 ? ColourShade::LIGHT : ColourShade::DARK;
+}
 
 CellStyle cellStyle(uint8_t attribute, bool monochrome) {
     CellStyle s;
@@ -731,6 +781,7 @@ bool TerminalBackend::readInput(int timeoutMs) {
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
         decoder_.feed(buffer, static_cast<size_t>(n), monotonicMs());
+        takeAnswers();
         return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
@@ -750,9 +801,34 @@ bool TerminalBackend::keyAvailable() {
     return decoder_.hasKey();
 }
 
+void TerminalBackend::takeAnswers() {
+    TerminalAnswer answer;
+    while (decoder_.takeAnswer(answer)) {
+        if (cursorQuery_ != CursorQuery::ASKED) continue;
+        if (answer.kind == TerminalAnswer::Kind::CURSOR_COLOUR) {
+            cursorColourNamed_ = answer.text;
+            continue;
+        }
+        // The device attributes come after any answer about the cursor.
+        cursorQuery_ = CursorQuery::SETTLED;
+        const ColourShade shade = colourShade(cursorColourNamed_);
+        if (shade == ColourShade::LIGHT) continue;
+        const char* reset = stringCap("Cr");
+        cursorColourRestore = shade == ColourShade::DARK ? "\x1b]12;" + cursorColourNamed_ + "\x1b\\"
+                                                         : std::string(reset ? reset : CURSOR_COLOUR_RESET);
+        writeString(CURSOR_COLOUR_LIGHT);
+        appendEmergency(cursorColourRestore.c_str());
+    }
+}
+
 void TerminalBackend::waitForInput() {
     checkPendingSignals();
     refreshScreen();
+    if (cursorQuery_ == CursorQuery::NOT_ASKED && cursesActive && !terminalTooSmall()) {
+        // After the first screen, so that it comes no later.
+        writeString(CURSOR_COLOUR_QUERY);
+        cursorQuery_ = CursorQuery::ASKED;
+    }
     if (decoder_.hasKey()) return;
     // Nothing changes without a key unless the Esc delay of a half-read
     // sequence runs out, or the console's lock keys, on show, are pressed.

@@ -41,6 +41,11 @@ struct CellStyle {
 };
 CellStyle cellStyle(uint8_t attribute, bool monochrome);
 
+// How a colour the terminal names (X's rgb:R/G/B or #RGB forms) would show
+// on black.
+enum class ColourShade : uint8_t { LIGHT, DARK, UNKNOWN };
+ColourShade colourShade(const std::string& name);
+
 // What the screen shows instead of the cells while the terminal is smaller
 // than 80 x 25.
 constexpr const char* TERMINAL_TOO_SMALL_NOTICE = "Quillon needs 80 x 25";
@@ -108,6 +113,7 @@ private:
         bool valid;
     };
     bool handleEvents();  // true when there was one
+    void takeAnswers();
     bool readInput(int timeoutMs);
     bool cursorShownAsWanted(const VideoState& v) const;
     void showCursor();
@@ -128,6 +134,9 @@ private:
     BellLimiter bells_;
     bool console_ = true;        // KDGKBLED still worth asking
     bool lockKeysShown_ = false; // asked for since the last wait for input
+    enum class CursorQuery : uint8_t { NOT_ASKED, ASKED, SETTLED };
+    CursorQuery cursorQuery_ = CursorQuery::NOT_ASKED;
+    std::string cursorColourNamed_;  // the terminal's answer, if it gave one
     bool terminalLost_ = false;  // a read gave end of file or EIO
 };
 

@@ -27,6 +27,11 @@ constexpr KeyStroke CTRL_2_KEY{0x00, 0x03};  // Ctrl+2 (Ctrl+@): NUL; terminals 
 constexpr uint8_t ALT_MINUS = 0x82;
 constexpr uint8_t ALT_EQUALS = 0x83;
 
+// The operating-system command that names the cursor's colour, and the
+// longest such answer taken whole.
+constexpr unsigned CURSOR_COLOUR_OSC = 12;
+constexpr size_t OSC_MAX = 64;
+
 // Bracketed paste: the terminal sends the text between these two.
 constexpr unsigned PASTE_START_NUMBER = 200;  // CSI 200~
 constexpr char PASTE_END[] = "\x1B[201~";
@@ -47,7 +52,19 @@ struct Step {
     bool overflow = false;  // a sequence too long to be a key: skip its rest
     bool pasteStart = false;
     std::string typed;      // a character typed as the bytes Write mode types for it
+    bool answer = false;    // an answer of the terminal's, not a key
+    TerminalAnswer::Kind answerKind = TerminalAnswer::Kind::DEVICE_ATTRIBUTES;
+    std::string answerText;
 };
+
+Step answerStep(size_t consumed, TerminalAnswer::Kind kind, std::string text) {
+    Step s;
+    s.consumed = consumed;
+    s.answer = true;
+    s.answerKind = kind;
+    s.answerText = std::move(text);
+    return s;
+}
 
 Step needMore() {
     Step s;
@@ -339,6 +356,10 @@ Step parseCsi(const std::string& b, size_t start, const KeyDecoderOptions& optio
         }
         if (c >= 0x40 && c <= 0x7E) {
             const size_t consumed = i + 1 - start;
+            // The terminal's answer to a request for its primary device
+            // attributes: CSI ? Ps ; ... c.
+            if (c == 'c' && !intermediate && !params.empty() && params[0] == '?')
+                return answerStep(consumed, TerminalAnswer::Kind::DEVICE_ATTRIBUTES, params.substr(1));
             Params p;
             if (intermediate || !readParams(params, p)) return noKey(consumed);
             const uint8_t mods = p.count >= 2 ? xtermModifiers(p.value[1]) : 0;
@@ -450,6 +471,31 @@ Step parseSequence(const std::string& b, size_t start, const KeyDecoderOptions& 
     return static_cast<uint8_t>(b[start + 1]) == '[' ? parseCsi(b, start, options) : parseSs3(b, start);
 }
 
+// An operating-system command, as terminals answer colour requests with:
+// ESC ] digits ; text, ended by BEL or ESC \. Anything else after ESC ] is
+// Alt with ], which has no PC code, and what follows it stays keys.
+Step parseOsc(const std::string& b) {
+    size_t i = 2;
+    unsigned number = 0;
+    while (i < b.size() && b[i] >= '0' && b[i] <= '9' && i < 6) number = number * 10 + static_cast<unsigned>(b[i++] - '0');
+    if (i == b.size()) return needMore();
+    if (i == 2 || b[i] != ';') return noKey(2);
+    const size_t textStart = ++i;
+    for (; i < b.size() && i < OSC_MAX; ++i) {
+        const uint8_t c = static_cast<uint8_t>(b[i]);
+        size_t end = 0;
+        if (c == 0x07) end = i + 1;
+        else if (c == ESC_BYTE && i + 1 < b.size() && b[i + 1] == '\\') end = i + 2;
+        else if (c == ESC_BYTE && i + 1 == b.size()) return needMore();
+        else if (c < 0x20 || c == DEL_BYTE) return noKey(2);
+        if (end == 0) continue;
+        if (number != CURSOR_COLOUR_OSC) return noKey(end);
+        return answerStep(end, TerminalAnswer::Kind::CURSOR_COLOUR, b.substr(textStart, i - textStart));
+    }
+    if (i >= OSC_MAX) return noKey(i);  // too long to be an answer: dropped
+    return needMore();
+}
+
 // Whatever starts with Esc.
 Step parseEscape(const std::string& b, const KeyDecoderOptions& options) {
     if (b.size() < 2) return needMore();
@@ -468,6 +514,7 @@ Step parseEscape(const std::string& b, const KeyDecoderOptions& options) {
         s.consumed = inner.consumed + 1;
         return s;
     }
+    if (second == ']') return parseOsc(b);
     if (second >= 0x20 && second < 0x7F) {
         bool ok = false;
         const KeyStroke k = altCharacter(second, ok);
@@ -634,6 +681,13 @@ bool TerminalKeyDecoder::takePastedText(std::string& text) {
     return true;
 }
 
+bool TerminalKeyDecoder::takeAnswer(TerminalAnswer& answer) {
+    if (answers_.empty()) return false;
+    answer = std::move(answers_.front());
+    answers_.pop_front();
+    return true;
+}
+
 void TerminalKeyDecoder::dropTypedKeys() {
     keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [](KeyStroke k) { return !isPasteKeyStroke(k); }),
                 keys_.end());
@@ -650,6 +704,7 @@ void TerminalKeyDecoder::clear() {
     pastes_.clear();
     takenPaste_.clear();
     pasteTaken_ = false;
+    answers_.clear();
 }
 
 void TerminalKeyDecoder::pasteByte(uint8_t c) {
@@ -691,6 +746,7 @@ void TerminalKeyDecoder::drain() {
         }
         if (s.consumed == 0) s.consumed = 1;  // always make progress
         if (s.hasKey) keys_.push_back(s.key);
+        if (s.answer) answers_.push_back(TerminalAnswer{s.answerKind, std::move(s.answerText)});
         for (const char t : s.typed) {
             const uint8_t byte = static_cast<uint8_t>(t);
             keys_.push_back(byte < 0x80 ? characterKey(byte) : KeyStroke{byte, 0});

@@ -52,6 +52,17 @@ struct KeyDecoderOptions {
     bool vt220ShiftedFunctionKeys = false;
 };
 
+// An answer of the terminal's to a request of the backend's, which comes in
+// among the keys: never a key itself.
+struct TerminalAnswer {
+    enum class Kind : uint8_t {
+        CURSOR_COLOUR,      // OSC 12: text is the colour as the terminal names it
+        DEVICE_ATTRIBUTES,  // CSI ? ... c: every terminal answers it, last
+    };
+    Kind kind;
+    std::string text;
+};
+
 class TerminalKeyDecoder {
 public:
     explicit TerminalKeyDecoder(KeyDecoderOptions options = {});
@@ -74,6 +85,7 @@ public:
     [[nodiscard]] bool takeKey(KeyStroke& key);
     // The text of the paste takeKey gave last; false when it gave none.
     [[nodiscard]] bool takePastedText(std::string& text);
+    [[nodiscard]] bool takeAnswer(TerminalAnswer& answer);
     // Throws away the keys waiting, but not the pastes among them nor a paste
     // still arriving.
     void dropTypedKeys();
@@ -101,6 +113,7 @@ private:
     std::deque<std::string> pastes_;  // one for each PASTE_KEYSTROKE in keys_, in order
     std::string takenPaste_;
     bool pasteTaken_ = false;
+    std::deque<TerminalAnswer> answers_;
 };
 
 }  // namespace host

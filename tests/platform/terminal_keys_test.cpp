@@ -450,6 +450,33 @@ TEST(PastedText, TextAsWriteModeTypesIt) {
         EXPECT_EQ(printableText(host::pastedText(bytes)), printableText(expected)) << "bytes " << printable(bytes);
 }
 
+TEST(TerminalKeys, AnswersOfTheTerminalAreNoKeys) {
+    // The cursor colour (BEL or ST ended), other colour answers, the device
+    // attributes: none of it is typed, and the keys around them are keys.
+    TerminalKeyDecoder d;
+    d.feed("a\x1B]12;rgb:0000/0000/0000\x07" "b\x1B]11;rgb:ffff/ffff/ffff\x1B\\" "c\x1B]12;#c0c0c0\x1B\\\x1B[?64;1;2c" "d", 0);
+    EXPECT_EQ(describe(takeAll(d)), describe({{'a', 0x1E}, {'b', 0x30}, {'c', 0x2E}, {'d', 0x20}}));
+    std::vector<std::pair<host::TerminalAnswer::Kind, std::string>> answers;
+    host::TerminalAnswer answer;
+    while (d.takeAnswer(answer)) answers.emplace_back(answer.kind, answer.text);
+    using Kind = host::TerminalAnswer::Kind;
+    EXPECT_EQ(answers, (std::vector<std::pair<Kind, std::string>>{{Kind::CURSOR_COLOUR, "rgb:0000/0000/0000"},
+                                                                 {Kind::CURSOR_COLOUR, "#c0c0c0"},
+                                                                 {Kind::DEVICE_ATTRIBUTES, "64;1;2"}}));
+    // Split anywhere, an answer is put back together.
+    const std::string reply = "\x1B]12;rgb:cccc/cccc/cccc\x07";
+    for (size_t cut = 1; cut < reply.size(); ++cut) {
+        TerminalKeyDecoder split;
+        split.feed(reply.substr(0, cut), 0);
+        split.feed(reply.substr(cut) + "x", 10);
+        EXPECT_EQ(describe(takeAll(split)), describe({{'x', 0x2D}})) << "cut at " << cut;
+        EXPECT_TRUE(split.takeAnswer(answer)) << "cut at " << cut;
+    }
+    // Alt+] is no answer: what is typed after it stays typed.
+    EXPECT_EQ(describe(decode("\x1B]ab")), describe({{'a', 0x1E}, {'b', 0x30}}));
+    EXPECT_EQ(describe(decode("\x1B]")), describe({}));
+}
+
 TEST(TerminalKeys, RandomBytesNeverWedgeTheDecoder) {
     // Whatever arrives, the waiting bytes stay bounded and a quiet moment
     // leaves nothing half-read, so the next real key comes through intact.

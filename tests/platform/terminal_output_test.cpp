@@ -3,7 +3,9 @@
 // and ends, and the bytes it wrote are read back here. The bright attribute
 // must be drawn bold on every terminal type (with the bright colour where
 // there are sixteen colours), in colour and in monochrome; Alt-sends-Escape
-// and bracketed paste are asked for and put back whatever TERM says.
+// and bracketed paste are asked for and put back whatever TERM says; a dark
+// or unnamed cursor colour is made light and put back, and the terminal's
+// answers are never read as keys.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,28 +39,26 @@ bool described(const char* term) {
     return true;
 }
 
-// Runs the backend on a pseudo-terminal of 80 x 25 with this TERM: the
-// cells "Pp" and "Bb" (plain and bright, on black and on blue) in the video
-// mode given, then the way out. Returns what it wrote.
-std::string sentFor(const char* term, uint8_t mode) {
+// Forks a child on a pseudo-terminal of 80 x 25 with the terminal backend
+// started under this TERM: returns 0 in the child, the child's id here (-1
+// when it could not fork).
+pid_t startBackendOnPty(const char* term, int& master) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
-    int master = -1;
     const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    if (child < 0) return {};
-    if (child == 0) {
-        setenv("TERM", term, 1);
-        unsetenv("NO_COLOR");
-        std::string error;
-        if (!host::startTerminal(error)) _exit(3);
-        host::setBiosVideoMode(mode);
-        const host::Cell cells[] = {{'P', PLAIN}, {'Q', BRIGHT}, {'R', ON_BLUE}, {'S', BRIGHT_ON_BLUE}};
-        for (int i = 0; i < 4; ++i) host::videoMemory()[i] = cells[i];
-        host::setCursorPosition(2, 0);
-        host::refreshScreen();
-        host::endProgram(0);
-    }
+    if (child != 0) return child;
+    setenv("TERM", term, 1);
+    unsetenv("NO_COLOR");
+    std::string error;
+    if (!host::startTerminal(error)) _exit(3);
+    return 0;
+}
+
+// Everything the child writes until it ends, with reply called after each
+// read to write what the terminal would answer; empty when the child did
+// not end well.
+std::string collect(pid_t child, int master, const std::function<void(const std::string&)>& reply) {
     std::string out;
     for (;;) {
         pollfd p{master, POLLIN, 0};
@@ -66,12 +67,30 @@ std::string sentFor(const char* term, uint8_t mode) {
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0) break;  // EIO once the child is gone
         out.append(buffer, static_cast<size_t>(n));
+        if (reply) reply(out);
     }
     int status = 0;
     waitpid(child, &status, 0);
     close(master);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     return out;
+}
+
+// The backend with this TERM draws the cells "PQRS" (plain and bright, on
+// black and on blue) in the video mode given, then ends.
+std::string sentFor(const char* term, uint8_t mode) {
+    int master = -1;
+    const pid_t child = startBackendOnPty(term, master);
+    if (child < 0) return {};
+    if (child == 0) {
+        host::setBiosVideoMode(mode);
+        const host::Cell cells[] = {{'P', PLAIN}, {'Q', BRIGHT}, {'R', ON_BLUE}, {'S', BRIGHT_ON_BLUE}};
+        for (int i = 0; i < 4; ++i) host::videoMemory()[i] = cells[i];
+        host::setCursorPosition(2, 0);
+        host::refreshScreen();
+        host::endProgram(0);
+    }
+    return collect(child, master, nullptr);
 }
 
 // Whether each of the letters P..S was shown bold, by following the SGR
@@ -166,6 +185,62 @@ TEST(TerminalOutput, BrightIsBoldAndAltAndPasteModesComeAndGoOnEveryTerminalType
                 }
             }
         }
+    }
+}
+
+// The backend with this TERM reads keys until 'q'; once it has asked, it
+// is given these answers between two x's. Empty when it did not end well
+// (an answer read as keys ends it badly).
+std::string sentWithAnswers(const char* term, const std::string& answers) {
+    int master = -1;
+    const pid_t child = startBackendOnPty(term, master);
+    if (child < 0) return {};
+    if (child == 0) {
+        host::setCursorPosition(2, 0);
+        for (;;) {
+            const host::KeyStroke k = host::readKeyStroke();
+            if (k.character == 'q') host::endProgram(0);
+            if (k.character != 'x') _exit(4);
+        }
+    }
+    bool answered = false;
+    const std::string out = collect(child, master, [&](const std::string& sent) {
+        if (answered || sent.find("\x1b]12;?\x1b\\\x1b[c") == std::string::npos) return;
+        const std::string typed = "x" + answers + "xq";
+        answered = write(master, typed.data(), typed.size()) == static_cast<ssize_t>(typed.size());
+    });
+    return answered ? out : std::string();
+}
+
+TEST(TerminalOutput, CursorMadeLightWhereTheTerminalsOwnIsDarkOrUnknownAndPutBack) {
+    constexpr const char* LIGHT = "\x1b]12;#c0c0c0\x1b\\";
+    struct Case {
+        const char* term;
+        const char* answers;
+        const char* restore;  // null: the colour is left alone
+    };
+    const Case cases[] = {
+        // xterm names its black cursor: made light, then named back.
+        {"xterm-256color", "\x1b]12;rgb:0000/0000/0000\x07\x1b[?64;1;2c", "\x1b]12;rgb:0000/0000/0000\x1b\\"},
+        // st's is light already.
+        {"st-256color", "\x1b]12;rgb:cccc/cccc/cccc\x07\x1b[?6c", nullptr},
+        // rxvt-unicode does not say: made light, and reset as xterm resets it.
+        {"rxvt-unicode-256color", "\x1b[?1;2c", "\x1b]112\x1b\\"},
+        // A terminal whose description has its own reset (Cr) gets that.
+        {"tmux-256color", "\x1b[?1;2c", "\x1b]112\x07"},
+    };
+    for (const Case& c : cases) {
+        if (!described(c.term)) continue;
+        SCOPED_TRACE(c.term);
+        const std::string out = sentWithAnswers(c.term, c.answers);
+        ASSERT_FALSE(out.empty()) << "the backend did not run, or read an answer as keys";
+        const size_t light = out.find(LIGHT);
+        if (!c.restore) {
+            EXPECT_EQ(light, std::string::npos);
+            continue;
+        }
+        ASSERT_NE(light, std::string::npos);
+        EXPECT_GT(out.rfind(c.restore), light);
     }
 }
 

@@ -87,3 +87,27 @@ TEST(TerminalBell, ChimesRingTwiceAndRepeatsAreLimited) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerminalCursorColour, ColoursTheTerminalNamesAreLightOrDark) {
+    const std::pair<const char*, host::ColourShade> cases[] = {
+        {"rgb:0000/0000/0000", host::ColourShade::DARK},   // xterm's and rxvt-unicode's default
+        {"rgb:cccc/cccc/cccc", host::ColourShade::LIGHT},  // st's
+        {"rgb:ff/00/00", host::ColourShade::DARK},         // pure red is dark beside white text
+        {"rgb:f/f/0", host::ColourShade::LIGHT},
+        {"#c0c0c0", host::ColourShade::LIGHT},
+        {"#000", host::ColourShade::DARK},
+        {"#00000000ffff", host::ColourShade::DARK},
+        {"", host::ColourShade::UNKNOWN},
+        {"rgb:00/00", host::ColourShade::UNKNOWN},
+        {"rgb:00/00/00/00", host::ColourShade::UNKNOWN},
+        {"rgb:12345/0/0", host::ColourShade::UNKNOWN},
+        {"rgb:zz/00/00", host::ColourShade::UNKNOWN},
+        {"#12345", host::ColourShade::UNKNOWN},
+        {"white", host::ColourShade::UNKNOWN},
+    };
+    for (const auto& [name, shade] : cases) EXPECT_EQ(host::colourShade(name), shade) << name;
+}
+
+}  // namespace
