@@ -682,12 +682,16 @@ unsigned dropUnmatchedMarks(RepairHow how, const EditSeams& seams) {
 
 }  // namespace
 
-unsigned repairAfterEdit(RepairHow how, const EditSeams& seams) {
-    if (!stretchHadMarks) return 0;
+unsigned repairAtSeams(RepairHow how, const EditSeams& seams) {
     if (!check(!doc.gapOpen)) return 0;
     // Then the walk: what the seams cannot tell (a whole stretch put where
     // it is illegal, control characters left outside printer codes).
-    const unsigned changed = dropUnmatchedMarks(how, seams) + repairMarks(how);
+    return dropUnmatchedMarks(how, seams) + repairMarks(how);
+}
+
+unsigned repairAfterEdit(RepairHow how, const EditSeams& seams) {
+    if (!stretchHadMarks) return 0;
+    const unsigned changed = repairAtSeams(how, seams);
     if (changed > 0) rebreakAll();
     return changed;
 }

@@ -187,6 +187,8 @@ struct EditSeams {
 // every byte. (The walk of repairMarks alone goes on with a stretch left open
 // and takes the marks after it for illegal.) Then the walk does the rest.
 unsigned repairAfterEdit(RepairHow how, const EditSeams& seams = {});
+// The same repair unconditionally and without the re-layout: bytes changed.
+unsigned repairAtSeams(RepairHow how, const EditSeams& seams);
 
 // ---- scans and measures ----
 uint16_t scanToParagraphEnd(uint16_t pos);

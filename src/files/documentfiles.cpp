@@ -516,7 +516,14 @@ uint16_t takeInLoadedText(uint16_t at, uint16_t count, bool clean) {
     const uint16_t dropped = static_cast<uint16_t>(count - kept);
     closeRoom(static_cast<uint16_t>(at + count), doc.textEnd, dropped);
     doc.textEnd = static_cast<uint16_t>(doc.textEnd - dropped);
-    (void)repairMarks(RepairHow::DELETE);
+    // A file put into text keeps that text's stretches whole: only the marks
+    // left unmatched at its seams go. A file that is the whole text is
+    // repaired by the walk alone.
+    const bool intoText = at > doc.textStart || at + kept < doc.textEnd;
+    if (intoText)
+        (void)repairAtSeams(RepairHow::DELETE, EditSeams{at, static_cast<uint16_t>(at + kept), {}, 0});
+    else
+        (void)repairMarks(RepairHow::DELETE);
     dropMisplacedParagraphCodes();
     rebreakAll();
     return kept;

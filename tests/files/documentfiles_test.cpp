@@ -167,6 +167,9 @@ TEST_F(RetrieveFiles, MarksAndCodesOutOfPlaceAreRepaired) {
         {"pairs and codes in place stay", "", "\xF5" "a\xF7" "b\xF9\r", "\xF5" "a\xF7" "b\xF9\r"},
         {"inserted before a paragraph code, which is then inside the line", "\xF5" "text\r", "new,",
          "new,text\r"},
+        // The file's own lone mark goes; the text's bold stretch keeps both
+        // of its marks (the walk alone took its start for illegal).
+        {"inserted with a bold start of its own", "x\xF8" "y\xFA", "a\xF8" "b", "abx\xF8" "y\xFA"},
     };
     for (const RepairCase& c : cases) {
         SCOPED_TRACE(c.what);
