@@ -37,7 +37,7 @@
 namespace historytest {
 namespace {
 
-constexpr unsigned DEFAULT_CHANGES = SANITIZED_BUILD ? 12 : 40;
+constexpr unsigned DEFAULT_CHANGES = SANITIZED_BUILD ? 60 : 150;
 
 unsigned changesPerRun() {
     const char* text = std::getenv("QLN_SOAK_RUNS");
