@@ -509,6 +509,7 @@ Step parseEscape(const std::string& b, const KeyDecoderOptions& options) {
         if (third != '[' && third != 'O') return keyStep(1, ESC_KEY);
         Step inner = parseSequence(b, 1, options);
         if (inner.needMore) return inner;
+        if (inner.pasteStart || inner.answer) return keyStep(1, ESC_KEY);  // Esc, then a paste or an answer
         Step s = inner.special != Special::NONE ? specialStep(0, inner.special, inner.mods | MOD_ALT, inner.fkey)
                                                 : noKey(0);
         s.consumed = inner.consumed + 1;

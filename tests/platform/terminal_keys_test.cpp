@@ -368,6 +368,13 @@ TEST(TerminalKeys, PasteIsOneKeystrokeWithItsText) {
     ASSERT_EQ(got.pastes.size(), 1u);
     EXPECT_EQ(got.pastes[0], "onetwo");
 
+    // Esc the moment before a paste is Esc, and the paste stays a paste.
+    TerminalKeyDecoder escFirst;
+    escFirst.feed("\x1B\x1B[200~q\x1B[201~", 0);
+    const Decoded afterEsc = takeAllWithPastes(escFirst);
+    EXPECT_EQ(describe(afterEsc.keys), describe({{0x1B, scan::ESC}, host::PASTE_KEYSTROKE}));
+    EXPECT_EQ(afterEsc.pastes, std::vector<std::string>{"q"});
+
     // A key that is no paste has no text.
     std::string text;
     d.feed("x", 10);
