@@ -71,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             inserted.push_back(static_cast<char>(isOrdinaryChar(b) || b == PARA_END ? b : 'x'));
         }
         edited.replace(at, removed, inserted);
+        // A second edit further on, so that unchanged lines stand between.
+        if (mode & 0x80 && !edited.empty()) edited.insert((at * 7 + 3) % edited.size(), inserted.empty() ? "y" : inserted);
         const interchange::TextWriting e = interchange::writeTextFile(edited, form, &origin);
         if (!interchange::decodeUtf8(e.file, decoded)) fail("the edited file written is not UTF-8");
         if (interchange::readTextFile(e.file, interchange::detectFileForm(e.file)).text != edited)

@@ -143,12 +143,6 @@ bool holdsTextCodes(std::string_view text) {
 
 namespace {
 
-// The first unit that starts at or after `at`.
-size_t unitAtOrAfter(const std::vector<SourceUnit>& units, size_t at) {
-    auto it = std::lower_bound(units.begin(), units.end(), at,
-                               [](const SourceUnit& u, size_t v) { return u.textAt < v; });
-    return static_cast<size_t>(it - units.begin());
-}
 
 // The units first..last-1 of a text not edited there: the file's own bytes
 // of those that are themselves or kept, the text of those replaced.
@@ -171,57 +165,192 @@ bool sameCharacter(uint8_t document, uint8_t read) {
     return document == read || (document == SOFT_BREAK && read == ' ');
 }
 
-}  // namespace
-
-TextWriting writeTextFile(std::string_view text, const TextFileForm& form, const TextOrigin* origin) {
-    TextWriting w;
-    w.codesDropped = holdsTextCodes(text);
-    if (form.byteOrderMark) w.file += BYTE_ORDER_MARK;
-    size_t headText = 0, tailText = text.size();  // the text between is written afresh
-    size_t headUnit = 0, tailUnit = 0;
-    if (origin && !origin->reading.units.empty()) {
-        const TextReading& r = origin->reading;
-        const std::string_view read = r.text;
-        size_t head = 0;
-        while (head < text.size() && head < read.size() &&
-               sameCharacter(static_cast<uint8_t>(text[head]), static_cast<uint8_t>(read[head])))
-            ++head;
-        // Whole characters only: "EUR" half kept is not the euro sign. A
-        // character of no width at the edge (a soft hyphen, the end-of-file
-        // mark) goes with what follows it.
-        headUnit = unitAtOrAfter(r.units, head);
-        if (r.units[headUnit].textAt > head) --headUnit;
-        head = r.units[headUnit].textAt;
-        size_t tail = 0;
-        const size_t room = std::min(text.size(), read.size()) - head;
-        while (tail < room && sameCharacter(static_cast<uint8_t>(text[text.size() - 1 - tail]),
-                                            static_cast<uint8_t>(read[read.size() - 1 - tail])))
-            ++tail;
-        tailUnit = unitAtOrAfter(r.units, read.size() - tail);
-        // Zero-width characters (a soft hyphen) share their place in the text
-        // with the next one: keep them on one side only.
-        tailUnit = std::max(tailUnit, headUnit);
-        tail = read.size() - r.units[tailUnit].textAt;
-        headText = head;
-        tailText = text.size() - tail;
-        // The origin's byte-order mark is written by the form, above.
-        appendUnchanged(w, *origin, 0, headUnit, form.lineEnd);
-        for (size_t u = headUnit; u < tailUnit; ++u)
-            if (r.units[u].kind != UnitKind::EXACT) ++w.replacements;
-    }
+// Document text converted: UTF-8, the style's line ends, codes left out,
+// printer-code stretches left out with what is in them.
+void appendConverted(TextWriting& w, std::string_view part, LineEnd style) {
     bool inPrinterCodes = false;
-    for (size_t p = headText; p < tailText; ++p) {
-        const auto b = static_cast<uint8_t>(text[p]);
+    for (const char ch : part) {
+        const auto b = static_cast<uint8_t>(ch);
         if (b == PRINTER_CODE_START) inPrinterCodes = true;
         if (b == PRINTER_CODE_END) {
             inPrinterCodes = false;
             continue;
         }
         if (inPrinterCodes || isFormatCode(b)) continue;
-        appendDocumentByte(w.file, b, form.lineEnd);
+        appendDocumentByte(w.file, b, style);
     }
+}
+
+uint64_t lineHash(std::string_view bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (const char c : bytes) {
+        const auto b = static_cast<uint8_t>(c) == SOFT_BREAK ? uint8_t{' '} : static_cast<uint8_t>(c);
+        h = (h ^ b) * 1099511628211ull;
+    }
+    return h;
+}
+
+bool sameLine(std::string_view document, std::string_view read) {
+    if (document.size() != read.size()) return false;
+    for (size_t i = 0; i < document.size(); ++i)
+        if (!sameCharacter(static_cast<uint8_t>(document[i]), static_cast<uint8_t>(read[i]))) return false;
+    return true;
+}
+
+void writeStretch(TextWriting& w, std::string_view text, size_t from, size_t to, const TextOrigin& origin,
+                  size_t firstUnit, size_t endUnit, LineEnd style, bool alignLines);
+
+// Beyond this many line pairs the edited stretch is written afresh as a whole.
+constexpr size_t ALIGNMENT_LIMIT = 4'000'000;
+
+// The edited stretch between the unchanged start and end: its lines that are
+// still lines of the origin (found in order, as a longest common run of
+// lines) keep the origin's bytes; the rest is converted.
+void writeMiddle(TextWriting& w, std::string_view text, size_t from, size_t to, const TextOrigin& origin,
+                 size_t firstUnit, size_t endUnit, LineEnd style) {
+    const TextReading& r = origin.reading;
+    struct Line {
+        size_t first, end;  // text offsets (document) or unit indexes (origin)
+        uint64_t hash;
+        bool matchable;
+    };
+    std::vector<Line> documentLines, readLines;
+    bool inPrinterCodes = false;
+    size_t start = from;
+    bool clean = true;  // no code in the line, and it starts outside printer codes
+    for (size_t p = from; p < to; ++p) {
+        const auto b = static_cast<uint8_t>(text[p]);
+        if (isFormatCode(b)) clean = false;
+        if (b == PRINTER_CODE_START) inPrinterCodes = true;
+        if (b == PRINTER_CODE_END) inPrinterCodes = false;
+        if (b == PARA_END || p + 1 == to) {
+            documentLines.push_back(Line{start, p + 1, lineHash(text.substr(start, p + 1 - start)), clean});
+            start = p + 1;
+            clean = !inPrinterCodes;
+        }
+    }
+    size_t unitStart = firstUnit;
+    for (size_t u = firstUnit; u < endUnit; ++u) {
+        const bool lineEnd = r.units[u + 1].textAt == r.units[u].textAt + 1 &&
+                             static_cast<uint8_t>(r.text[r.units[u].textAt]) == PARA_END;
+        if (lineEnd || u + 1 == endUnit) {
+            const size_t a = r.units[unitStart].textAt, b = r.units[u + 1].textAt;
+            readLines.push_back(Line{unitStart, u + 1, lineHash(std::string_view(r.text).substr(a, b - a)), true});
+            unitStart = u + 1;
+        }
+    }
+    const size_t n = documentLines.size(), m = readLines.size();
+    const auto matches = [&](size_t i, size_t j) {
+        const Line& d = documentLines[i];
+        const Line& o = readLines[j];
+        if (!d.matchable || d.hash != o.hash) return false;
+        const size_t a = r.units[o.first].textAt, b = r.units[o.end].textAt;
+        return sameLine(text.substr(d.first, d.end - d.first), std::string_view(r.text).substr(a, b - a));
+    };
+    // lengths[i][j]: the longest common run of lines from document line i and
+    // origin line j on.
+    std::vector<uint16_t> lengths;
+    const bool align = n > 0 && m > 0 && n < 0xFFFF && m < 0xFFFF && n * m <= ALIGNMENT_LIMIT;
+    if (align) {
+        lengths.assign((n + 1) * (m + 1), 0);
+        for (size_t i = n; i-- > 0;)
+            for (size_t j = m; j-- > 0;)
+                lengths[i * (m + 1) + j] = matches(i, j) ? static_cast<uint16_t>(lengths[(i + 1) * (m + 1) + j + 1] + 1)
+                                                         : std::max(lengths[(i + 1) * (m + 1) + j],
+                                                                    lengths[i * (m + 1) + j + 1]);
+    }
+    const auto writeGap = [&](size_t di, size_t dEnd, size_t oj, size_t oEnd) {
+        // One line changed: what is unchanged at its start and end keeps
+        // the origin's bytes too.
+        if (dEnd == di + 1 && oEnd == oj + 1) {
+            writeStretch(w, text, documentLines[di].first, documentLines[di].end, origin, readLines[oj].first,
+                         readLines[oj].end, style, false);
+            return;
+        }
+        if (di < dEnd)
+            appendConverted(w, text.substr(documentLines[di].first, documentLines[dEnd - 1].end - documentLines[di].first),
+                            style);
+        // What the origin had there is written otherwise than it was read,
+        // unless it was itself.
+        for (size_t j = oj; j < oEnd; ++j)
+            for (size_t u = readLines[j].first; u < readLines[j].end; ++u)
+                if (r.units[u].kind != UnitKind::EXACT) ++w.replacements;
+    };
+    size_t i = 0, j = 0, gapI = 0, gapJ = 0;
+    while (align && i < n && j < m) {
+        if (matches(i, j) && lengths[i * (m + 1) + j] == lengths[(i + 1) * (m + 1) + j + 1] + 1) {
+            writeGap(gapI, i, gapJ, j);
+            appendUnchanged(w, origin, readLines[j].first, readLines[j].end, style);
+            gapI = ++i;
+            gapJ = ++j;
+        } else if (lengths[(i + 1) * (m + 1) + j] >= lengths[i * (m + 1) + j + 1]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    writeGap(gapI, n, gapJ, m);
+}
+
+// The document's text from..to written against the origin's units
+// firstUnit..endUnit (the same stretch of the file as it was read): the
+// unchanged start and end keep the origin's bytes, whole characters only;
+// what lies between is aligned by lines (alignLines) or converted.
+void writeStretch(TextWriting& w, std::string_view text, size_t from, size_t to, const TextOrigin& origin,
+                  size_t firstUnit, size_t endUnit, LineEnd style, bool alignLines) {
+    const TextReading& r = origin.reading;
+    const std::string_view read = std::string_view(r.text).substr(r.units[firstUnit].textAt,
+                                                                  r.units[endUnit].textAt - r.units[firstUnit].textAt);
+    const std::string_view part = text.substr(from, to - from);
+    const auto first = r.units.begin() + static_cast<std::ptrdiff_t>(firstUnit);
+    const auto end = r.units.begin() + static_cast<std::ptrdiff_t>(endUnit) + 1;
+    // The first unit (of the stretch's, and its end) that starts at or after a place in the read text.
+    const auto unitFrom = [&](size_t at) {
+        const size_t absolute = r.units[firstUnit].textAt + at;
+        return static_cast<size_t>(
+            std::lower_bound(first, end, absolute, [](const SourceUnit& u, size_t v) { return u.textAt < v; }) -
+            r.units.begin());
+    };
+    size_t head = 0;
+    while (head < part.size() && head < read.size() &&
+           sameCharacter(static_cast<uint8_t>(part[head]), static_cast<uint8_t>(read[head])))
+        ++head;
+    // Whole characters only: "EUR" half kept is not the euro sign. A
+    // character of no width at the edge (a soft hyphen, the end-of-file
+    // mark) goes with what follows it.
+    size_t headUnit = unitFrom(head);
+    if (r.units[headUnit].textAt > r.units[firstUnit].textAt + head) --headUnit;
+    head = r.units[headUnit].textAt - r.units[firstUnit].textAt;
+    size_t tail = 0;
+    const size_t room = std::min(part.size(), read.size()) - head;
+    while (tail < room && sameCharacter(static_cast<uint8_t>(part[part.size() - 1 - tail]),
+                                        static_cast<uint8_t>(read[read.size() - 1 - tail])))
+        ++tail;
+    // Zero-width characters share their place with the next one: on one side only.
+    const size_t tailUnit = std::max(unitFrom(read.size() - tail), headUnit);
+    tail = r.units[endUnit].textAt - r.units[tailUnit].textAt;
+    appendUnchanged(w, origin, firstUnit, headUnit, style);
+    if (alignLines) {
+        writeMiddle(w, text, from + head, to - tail, origin, headUnit, tailUnit, style);
+    } else {
+        appendConverted(w, text.substr(from + head, part.size() - head - tail), style);
+        for (size_t u = headUnit; u < tailUnit; ++u)
+            if (r.units[u].kind != UnitKind::EXACT) ++w.replacements;
+    }
+    appendUnchanged(w, origin, tailUnit, endUnit, style);
+}
+
+}  // namespace
+
+TextWriting writeTextFile(std::string_view text, const TextFileForm& form, const TextOrigin* origin) {
+    TextWriting w;
+    w.codesDropped = holdsTextCodes(text);
+    // The origin's byte-order mark is written by the form.
+    if (form.byteOrderMark) w.file += BYTE_ORDER_MARK;
     if (origin && !origin->reading.units.empty())
-        appendUnchanged(w, *origin, tailUnit, origin->reading.units.size() - 1, form.lineEnd);
+        writeStretch(w, text, 0, text.size(), *origin, 0, origin->reading.units.size() - 1, form.lineEnd, true);
+    else
+        appendConverted(w, text, form.lineEnd);
     return w;
 }
 

@@ -66,8 +66,9 @@ struct TextWriting {
 };
 
 // Writes document text (code-page bytes with text codes; soft breaks count as
-// spaces) as a text file of the form. Where the text is what the origin read,
-// at its start and at its end, the characters kept keep the origin's own
+// spaces) as a text file of the form. Where the text is what the origin read
+// (its unchanged start and end, every line still in it, the unchanged start
+// and end of a changed line) the characters kept keep the origin's own
 // bytes; the rest is converted: UTF-8, the form's line ends, marks and
 // paragraph codes left out, printer-code stretches left out with their
 // contents. replacements counts the characters of the origin that the file

@@ -106,6 +106,13 @@ TEST(TextFile, AnEditKeepsTheFilesOwnBytesAroundIt) {
         interchange::writeTextFile(text, interchange::detectFileForm(file), &origin);
     EXPECT_EQ(spanned.file, "one\tA\n2 b\r\nthree\tC\n");
     EXPECT_EQ(spanned.replacements, 1u);
+    // Edits at both ends: the lines between keep their own bytes.
+    text = origin.reading.text;
+    text.replace(0, 3, "ONE");
+    text.replace(text.find("three"), 5, "THREE");
+    const interchange::TextWriting both = interchange::writeTextFile(text, interchange::detectFileForm(file), &origin);
+    EXPECT_EQ(both.file, "ONE\tA\ntwo\tB\r\nTHREE\tC\n");
+    EXPECT_EQ(both.replacements, 0u);
     // Text added at the end goes before a DOS end-of-file mark, which ends
     // the file still. (Kept with the text before it, it read back as a space.)
     const std::string marked = "end\r\n\x1A";
