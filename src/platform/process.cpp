@@ -100,8 +100,14 @@ std::string quotedForShell(const std::string& text) {
     return out + "'";
 }
 
-std::string bashStartUp(const std::string& prompt) {
-    return "# The start-up file of Quillon's temporary exit: bash's own, then the reminder.\n"
+// Read once: the shell removes the folder of our files at once, so that none
+// is left behind should the program end while the shell runs (a hang-up).
+std::string removal(const std::string& folder) {
+    return "command rm -rf -- " + quotedForShell(folder) + " 2>/dev/null\n";
+}
+
+std::string bashStartUp(const std::string& prompt, const std::string& folder) {
+    return "# The start-up file of Quillon's temporary exit: bash's own, then the reminder.\n" + removal(folder) +
            "[ -f ~/.bashrc ] && . ~/.bashrc\n"
            "PS1=" + quotedForShell(prompt) + "\n";
 }
@@ -115,8 +121,8 @@ constexpr char ZSH_ENV[] =
     "__qln_user=$ZDOTDIR\n"
     "ZDOTDIR=$__qln_here\n";
 
-std::string zshStartUp(const std::string& prompt) {
-    return "ZDOTDIR=$__qln_user\n"
+std::string zshStartUp(const std::string& prompt, const std::string& folder) {
+    return removal(folder) + "ZDOTDIR=$__qln_user\n"
            "[ -f \"$ZDOTDIR/.zshrc\" ] && . \"$ZDOTDIR/.zshrc\"\n"
            "PS1=" + quotedForShell(prompt) + "\n"
            "[ \"$ZDOTDIR\" = \"$HOME\" ] && unset ZDOTDIR\n"
@@ -136,10 +142,13 @@ struct StartUpFiles {
         const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         return ::close(fd) == 0 && written;
     }
-    ~StartUpFiles() {
+    void remove() {
         for (const std::string& f : files) ::unlink(f.c_str());
+        files.clear();
         if (!folder.empty()) ::rmdir(folder.c_str());
+        folder.clear();
     }
+    ~StartUpFiles() { remove(); }
 };
 
 std::string baseName(const std::string& path) {
@@ -168,10 +177,10 @@ void arrangeStartUp(const std::string& program, StartUpFiles& files, std::vector
     if (::mkdtemp(pattern.data()) == nullptr) return;
     files.folder = pattern;
     if (name == "bash") {
-        if (files.write("bashrc", bashStartUp(prompt))) arguments = {program, "--rcfile", files.folder + "/bashrc"};
+        if (files.write("bashrc", bashStartUp(prompt, files.folder))) arguments = {program, "--rcfile", files.folder + "/bashrc"};
         return;
     }
-    if (files.write(".zshenv", ZSH_ENV) && files.write(".zshrc", zshStartUp(prompt)))
+    if (files.write(".zshenv", ZSH_ENV) && files.write(".zshrc", zshStartUp(prompt, files.folder)))
         environment.push_back("ZDOTDIR=" + files.folder);
 }
 
@@ -219,6 +228,9 @@ DosError runForReal(const ShellRequest& shell) {
         }
     }
     ::close(report[0]);
+    // Gone before anything here can end the program (a terminal lost with
+    // the shell ends it while the screen is taken back).
+    startUp.remove();
     takeTerminalForeground();
     resumeTerminal();
     return result;
