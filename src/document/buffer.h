@@ -4,7 +4,10 @@
 //
 // The primitives here are the only code that shifts document bytes. Everyone
 // else reads and writes single bytes (docByte / setDocByte) or asks for a
-// shift with openRoom / closeRoom / deleteAt.
+// shift with openRoom / closeRoom / deleteAt. They tell the undo log
+// (history/) every change as they make it: a byte written past them is a
+// change undo cannot take back (only the layout's soft breaks may be, since
+// the log reads them as the spaces they stand for).
 #pragma once
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
 // Random changes of every kind on documents from empty to full: bursts of
 // Write-mode keys (typing, Backspace, Del, marks and paragraph codes, tabs,
-// accents, the calculator's result, undo and redo in between) and the
+// accents, pastes, the calculator's result, undo and redo in between) and the
 // editing functions (erase, unerase, move, copy, unmove, clear of a part,
 // replace). Then Alt-Z until nothing is left to undo must give the starting
 // bytes exactly, and Alt-Y until nothing is left to redo the bytes after the
@@ -51,7 +51,11 @@ DocumentBuffer& doc = documentBuffer;
 // at the state at that moment. Without keys left the run ends.
 class StepBackend : public host::HeadlessBackend {
 public:
-    std::deque<host::KeyStroke> keys;
+    struct Key {
+        host::KeyStroke stroke;
+        std::string paste;  // the text of a paste
+    };
+    std::deque<Key> keys;
     void (*atWait)(void*) = nullptr;
     void* hookData = nullptr;
 
@@ -65,16 +69,29 @@ public:
     host::KeyStroke readKeyStroke() override {
         ready_ = false;
         if (keys.empty()) throw host::KeysExhausted{};
-        const host::KeyStroke k = keys.front();
+        const Key k = keys.front();
         keys.pop_front();
-        return k;
+        paste_ = k.paste;
+        return k.stroke;
+    }
+    bool takePastedText(std::string& text) override {
+        if (paste_.empty()) return false;
+        text = std::move(paste_);
+        paste_.clear();
+        return true;
     }
     void push(const std::string& script) {
-        for (const testsupport::ScriptItem& item : testsupport::parseKeyScript(script)) keys.push_back(item.key);
+        for (const testsupport::ScriptItem& item : testsupport::parseKeyScript(script)) {
+            if (item.isPaste)
+                keys.push_back(Key{host::PASTE_KEYSTROKE, item.paste});
+            else
+                keys.push_back(Key{item.key, ""});
+        }
     }
 
 private:
     bool ready_ = false;
+    std::string paste_;
 };
 
 // The text with soft breaks read as spaces: what Save writes.
@@ -148,7 +165,7 @@ protected:
             else if (roll < 87) keys += CODES[below(std::size(CODES))];
             else if (roll < 89) keys += "<Tab>";
             else if (roll < 91) keys += "e<Ins>'";
-            else if (roll < 92) keys += "<A-3>12*3=<Enter>";
+            else if (roll < 92) keys += below(2) == 0 ? "<A-3>12*3=<Enter>" : "<paste:" + word() + " " + word() + "\n" + word() + ">";
             else if (roll < 94) keys += "<A-e><C-a>";
             else if (roll < 97) keys += "<A-z>";
             else keys += "<A-y>";
