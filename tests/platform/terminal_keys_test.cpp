@@ -488,7 +488,10 @@ TEST(TerminalKeys, RandomBytesNeverWedgeTheDecoder) {
     // Whatever arrives, the waiting bytes stay bounded and a quiet moment
     // leaves nothing half-read, so the next real key comes through intact.
     std::mt19937 random(12345);
-    const std::string pieces[] = {"\x1B", "[", "O", "1", ";", "5", "~", "A", "\xC3", "\xA9", "\xE2", "x", "$", "^", "\x7F"};
+    // Paste marks and answer pieces among them: a paste left open waits for
+    // its end, so the end comes before the check.
+    const std::string pieces[] = {"\x1B", "[", "O", "1", ";", "5", "~", "A", "\xC3", "\xA9", "\xE2", "x", "$", "^",
+                                  "\x7F", "]", "2", "0", "\x07", "\\", "?", "c", "\x1B[200~", "\x1B[201~"};
     for (int round = 0; round < 500; ++round) {
         TerminalKeyDecoder d;
         uint64_t now = 0;
@@ -500,7 +503,8 @@ TEST(TerminalKeys, RandomBytesNeverWedgeTheDecoder) {
             now += random() % 3;
             EXPECT_LE(d.msUntilTimeout(now), static_cast<int>(host::ESC_DELAY_MS));
         }
-        d.tick(now + host::ESC_DELAY_MS);
+        d.feed("\x1B[201~", now + 100);
+        d.tick(now + 100 + host::ESC_DELAY_MS);
         ASSERT_FALSE(d.waiting());
         takeAll(d);
         d.feed("\x1B[B", now + 1000);
