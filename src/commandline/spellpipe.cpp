@@ -24,12 +24,16 @@
 
 namespace {
 
-// A message the program left on its screen, as one line of text.
-std::string screenMessage(const host::HeadlessBackend& backend) {
+// A message the program left on its screen, as one line of text: a start-up
+// refusal stands at the top, the speller's messages on the prompt rows.
+// What the message asks a user to press means nothing here and is left off.
+std::string screenMessage(const host::HeadlessBackend& backend, int firstRow) {
     const host::ScreenSnapshot shot = backend.snapshot();
     std::string message;
-    for (int row = 0; row < 3; ++row) {
+    for (int row = firstRow; row < 3; ++row) {
         std::string text = host::cp437ToUtf8(shot.rowText(row));
+        const size_t press = text.find("PRESS ");
+        if (press != std::string::npos) text.erase(press);
         while (!text.empty() && text.back() == ' ') text.pop_back();
         const size_t first = text.find_first_not_of(' ');
         if (first == std::string::npos) continue;
@@ -38,6 +42,7 @@ std::string screenMessage(const host::HeadlessBackend& backend) {
     }
     return message;
 }
+constexpr int TOP_ROW = 0, PROMPT_ROWS = 1;
 
 // A line of input as the document check sees the same line in a retrieved
 // text file: UTF-8 composed and turned into the code page by the one
@@ -178,10 +183,10 @@ bool startSpellerWithoutTerminal(host::HeadlessBackend& backend, std::string& er
         (void)goToDictionaryDirectory();
         if (dictionaryState != 0) dictionaryState = initialiseSpeller();
     } catch (const host::ProgramEnded&) {
-        error = "qln: " + screenMessage(backend);
+        error = "qln: " + screenMessage(backend, TOP_ROW);
         return false;
     } catch (const host::KeysExhausted&) {
-        error = "qln: " + screenMessage(backend);
+        error = "qln: " + screenMessage(backend, TOP_ROW);
         return false;
     }
     if (dictionaryState != 0) {
@@ -250,7 +255,7 @@ bool runIspellPipe(host::HeadlessBackend& backend, std::istream& in, std::ostrea
                         } catch (const SpellerAbandoned&) {
                         }
                         while (backend.keysLeft() > 0) (void)backend.readKeyStroke();
-                        if (!added) std::cerr << "qln: cannot add " << word << " to UPDATE.QLN: " << screenMessage(backend) << '\n';
+                        if (!added) std::cerr << "qln: cannot add " << word << " to UPDATE.QLN: " << screenMessage(backend, PROMPT_ROWS) << '\n';
                     }
                     toAdd.clear();
                     break;
@@ -287,10 +292,10 @@ bool runIspellPipe(host::HeadlessBackend& backend, std::istream& in, std::ostrea
             }
         }
     } catch (const host::KeysExhausted&) {
-        error = "qln: " + screenMessage(backend);
+        error = "qln: " + screenMessage(backend, PROMPT_ROWS);
         return false;
     } catch (const SpellerAbandoned&) {
-        error = "qln: " + screenMessage(backend);
+        error = "qln: " + screenMessage(backend, PROMPT_ROWS);
         return false;
     }
     return true;

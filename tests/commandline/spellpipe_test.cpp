@@ -184,6 +184,25 @@ TEST_F(SpellPipe, AcceptedWordsLastTheRunAndAddedWordsAreSavedByHash) {
     EXPECT_FALSE(fs::exists(root_ / "home" / "update.$$$"));
 }
 
+TEST_F(SpellPipe, AWordThatCannotBeWrittenIsToldAndTheAdditionsStayAsTheyWere) {
+    (void)pipe("*blorf\n#\n");
+    const fs::path file = root_ / "home" / "update.qln";
+    std::ifstream before(file, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(before), {}};
+    // The disk fills at the first write of the rewrite.
+    setenv("QLN_FAULTS", "write=1", 1);
+    testing::internal::CaptureStderr();
+    const std::vector<std::string> got = lines(pipe("*quux\n#\nquux\n"));
+    const std::string told = testing::internal::GetCapturedStderr();
+    unsetenv("QLN_FAULTS");
+    EXPECT_EQ(told, "qln: cannot add quux to UPDATE.QLN: DISK ERROR. CANNOT ADD TO DICTIONARY.\n");
+    // The run goes on, with the word accepted for it.
+    EXPECT_EQ(got, (std::vector<std::string>{"@(#) " + ispellBanner(), "*", ""}));
+    std::ifstream after(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), saved);
+    EXPECT_FALSE(fs::exists(root_ / "home" / "update.$$$"));
+}
+
 TEST_F(SpellPipe, UnicodeTextIsReadAsARetrievedTextFileIsAndReportedAsItCame) {
     // A curly apostrophe belongs to its word; the word is given back with it,
     // and the offsets count the line's own characters.
