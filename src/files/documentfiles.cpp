@@ -156,16 +156,19 @@ bool pickPosition(DisplayScript prompt, uint16_t& pos) {
     }
 }
 
+// A long name (typed, up to 64 characters) may not fit a question's row: its
+// end is what tells it apart. An 8.3 name always fits.
+void putNameWithin(const char* text, size_t room) {
+    const std::string name = text;
+    putString((name.size() > room ? "..." + name.substr(name.size() - (room - 3)) : name).c_str());
+}
+
 // The name question of Save, when the document has a name: YES, NO or CANCEL.
 YesNoAnswer askCurrentName() {
     // The head clears the rest of the row, so the name goes at its mark.
     showPrompt(CURRENT_NAME_HEAD);
     gotoMark();
-    // A long name typed for a save that then failed may not fit the row:
-    // its end is what tells it apart.
-    const std::string name = currentDocumentName.text;
-    constexpr size_t ROOM = 48;
-    putString((name.size() > ROOM ? "..." + name.substr(name.size() - (ROOM - 3)) : name).c_str());
+    putNameWithin(currentDocumentName.text, 48);
     showScriptHere(CURRENT_NAME_TAIL);
     return askYesNo();
 }
@@ -175,7 +178,7 @@ YesNoAnswer askSaveOverLostFile() {
     tone();
     showMessage(FILE_LOST_HEAD);
     gotoMark();
-    putString(currentDocumentName.text);
+    putNameWithin(currentDocumentName.text, 15);
     showScriptHere(FILE_LOST_TAIL);
     return askYesNo();
 }
