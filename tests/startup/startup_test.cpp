@@ -366,6 +366,23 @@ TEST_F(StartUp, TheSeededSettingsFitTheDefaultPrinter) {
         unsetenv("QLN_LPT1");
 }
 
+// A home others can change would let them plant settings or read rescued
+// text: refused with a message that says why, before anything is written.
+TEST_F(StartUp, AHomeFolderOthersCanWriteIsRefusedWithAMessage) {
+    const fs::path home = root_ / "shared-home";
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::all);
+    setenv("QLN_HOME", home.c_str(), 1);
+    std::string error;
+    EXPECT_FALSE(prepareHost("", error));
+    EXPECT_NE(error.find("other users can write"), std::string::npos) << error;
+    EXPECT_NE(error.find(home.string()), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(home));
+    fs::permissions(home, fs::perms::owner_all);
+    EXPECT_TRUE(prepareHost("", error)) << error;
+    EXPECT_EQ(fs::status(home / "settings.qln").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(StartUp, AHomeFolderTooDeepForADosPathIsRefusedAtOnce) {
     // Deeper than DOS's 63-character directory path: the program could not
     // come back to it, and would look for its files in C:'s root instead.
