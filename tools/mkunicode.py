@@ -52,7 +52,10 @@ def main():
         d = ud.decomposition(chr(cp))
         if not d.startswith('<'):
             continue
-        k = ud.normalize('NFKD', chr(cp))
+        # A fraction's slash is a slash; accents on a compatibility form
+        # go, as they do from letters the code page lacks.
+        k = ud.normalize('NFKD', chr(cp)).replace('\u2044', '/')
+        k = ''.join(x for x in k if not ud.combining(x))
         if k and all(0x20 <= ord(x) < 0x7F for x in k):
             folds.append((cp, k))
 

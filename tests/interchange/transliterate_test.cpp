@@ -45,7 +45,8 @@ TEST(Transliterate, EveryCharacterBecomesWhatWriteModeTypes) {
         {U'─', "-", false},         {U'║', "|", false},         {U'┼', "+", false},
         {U'╗', "+", false},         {U'█', " ", false},         {U'░', " ", false},
         // Compatibility forms that are plain ASCII.
-        {U'ﬁ', "fi", false},        {U'Ａ', "A", false},
+        {U'ﬁ', "fi", false},        {U'Ａ', "A", false},        {U'⅓', "1/3", false},
+        {U'ǅ', "Dz", false},
         // A glyph of the code page Write mode cannot type, and the rest.
         {U'α', "?", false},         {U'☺', "?", false},         {U'\U0001F600', "?", false},
         {U'中', "?", false},
