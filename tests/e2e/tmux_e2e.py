@@ -721,6 +721,30 @@ def test_program(args, workdir, failures):
         tmux, lines = start_qln(args, workdir, env={"NO_COLOR": "1"})
         if failures.check(bool(lines), "qln starts with NO_COLOR"):
             failures.check(frame_colours(tmux) == (7, 0), "NO_COLOR frame: %s" % (frame_colours(tmux),))
+            # Choosing COLOR in the settings there keeps the monochrome look:
+            # the header inverse, underlined text underlined (they came out
+            # underlined and plain).
+            tmux.keys("Escape")
+            wait_for(lambda: "DISK        QUIT" in "".join(tmux.lines()))
+            tmux.literal("OC")
+            wait_for(lambda: "Monitor:" in "".join(tmux.lines()))
+            tmux.keys("PageDown", "Down", "Down", "Down", "Down", "Down", "Right", "Right", "Escape")
+            wait_for(lambda: "SAVE THESE SETTINGS" in "".join(tmux.lines()))
+            tmux.literal("N")
+            wait_for(lambda: "WRITE" in tmux.lines()[0])
+            tmux.keys("M-u")
+            tmux.literal("ab")
+            tmux.keys("M-u")
+            shown = wait_for(lambda: "ab" in tmux.lines()[4] and styled_screen(tmux.lines(colours=True)))
+            if failures.check(bool(shown), "NO_COLOR, COLOR chosen: the text is typed"):
+                header = shown[0][1][1]
+                failures.check(header["reverse"] and not header["underline"],
+                               "NO_COLOR, COLOR chosen: the header stays inverse: %s" % header)
+                row = shown[4]
+                at = next((i for i, (c, _) in enumerate(row) if c == "a" and i + 1 < len(row) and row[i + 1][0] == "b"), None)
+                failures.check(at is not None and row[at][1]["underline"] and not row[at][1]["reverse"],
+                               "NO_COLOR, COLOR chosen: underlined text keeps its underline: %s" %
+                               (row[at][1] if at is not None else row,))
         stop_qln(tmux)
 
     # Write mode with the built-in settings waits with a block cursor; a
