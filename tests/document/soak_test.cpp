@@ -137,7 +137,8 @@ private:
         static const char* const MARKS[] = {"<A-u>", "<A-b>", "<A-f>"};
         static const char* const CODES[] = {"<A-q>", "<A-p>", "<A-c>", "<A-i>", "<A-m>"};
         static const char* const RARE[] = {"<A-e>", "<C-a>", "<C-b>", "<0x82>", "<0x9A>", "<A-a>", "<A-l>",
-                                           "<A-r>", "<Esc>", "<A-x>", "<Ins>", "<S-Tab>", "<A-d>", "<A-h>"};
+                                           "<A-r>", "<Esc>", "<A-x>", "<Ins>", "<S-Tab>", "<A-d>", "<A-h>",
+                                           "<A-z>", "<A-y>", "<C-z>"};
         const unsigned roll = random() % 1000;
         if (roll < 420) return host::KeyStroke{static_cast<uint8_t>(TEXT[random() % std::strlen(TEXT)]), 0};
         if (roll < 480) return key("<Enter>");
