@@ -625,7 +625,7 @@ void TerminalKeyDecoder::addSequence(const std::string& bytes, KeyStroke key) {
 void TerminalKeyDecoder::feed(const uint8_t* bytes, size_t count, uint64_t nowMs) {
     // Bytes that waited past the delay were complete on their own (a lone
     // Esc), whatever arrives now.
-    tick(nowMs);
+    settleAfterDelay(nowMs);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t c = bytes[i];
         if (inPaste_) {
@@ -649,14 +649,19 @@ void TerminalKeyDecoder::feed(const std::string& bytes, uint64_t nowMs) {
 }
 
 void TerminalKeyDecoder::tick(uint64_t nowMs) {
+    if (inPaste_ && nowMs - lastByteMs_ >= PASTE_STALL_MS) endPaste(pasteBytes_.size());
+    settleAfterDelay(nowMs);
+}
+
+void TerminalKeyDecoder::settleAfterDelay(uint64_t nowMs) {
     if (nowMs - lastByteMs_ < ESC_DELAY_MS) return;
     skipping_ = false;
     if (!pending_.empty()) settle();
 }
 
 int TerminalKeyDecoder::msUntilTimeout(uint64_t nowMs) const {
-    if (pending_.empty()) return -1;
-    const uint64_t due = lastByteMs_ + ESC_DELAY_MS;
+    if (pending_.empty() && !inPaste_) return -1;
+    const uint64_t due = lastByteMs_ + (inPaste_ ? PASTE_STALL_MS : ESC_DELAY_MS);
     return nowMs >= due ? 0 : static_cast<int>(due - nowMs);
 }
 
@@ -715,7 +720,11 @@ void TerminalKeyDecoder::pasteByte(uint8_t c) {
     if (pasteTail_.size() > PASTE_END_LENGTH) pasteTail_.erase(0, 1);
     if (pasteTail_ != PASTE_END) return;
     // Whole: the text is what came before the end, as much as was kept.
-    pasteBytes_.resize(std::min(pasteBytes_.size(), pasteSeen_ - PASTE_END_LENGTH));
+    endPaste(pasteSeen_ - PASTE_END_LENGTH);
+}
+
+void TerminalKeyDecoder::endPaste(size_t textBytes) {
+    pasteBytes_.resize(std::min({pasteBytes_.size(), textBytes, PASTE_BYTES_MAX}));
     pastes_.push_back(pastedText(pasteBytes_));
     keys_.push_back(PASTE_KEYSTROKE);
     inPaste_ = false;

@@ -16,7 +16,10 @@
 // Rules that keep it safe: a key is produced only for a sequence it
 // understands completely; an unknown, malformed or truncated sequence gives
 // no key at all (never a wrong one). An Esc with nothing after it for
-// ESC_DELAY_MS counts as the Esc key.
+// ESC_DELAY_MS counts as the Esc key. A paste whose end mark does not come
+// (a terminal that lost its line, or garbage that looked like a paste's
+// start) ends with what it has once nothing has come for PASTE_STALL_MS, so
+// the keys after it are keys again.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +33,9 @@ namespace host {
 
 constexpr unsigned ESC_DELAY_MS = 50;     // short enough that Esc stays quick
 constexpr size_t KEY_SEQUENCE_MAX = 32;   // a longer escape sequence is garbage
+// Far longer than any pause inside a real paste, short enough that a user
+// left typing into a broken one soon has keys again.
+constexpr unsigned PASTE_STALL_MS = 2000;
 // A paste is kept up to this many bytes, far more than a document holds;
 // the rest of a longer one is dropped.
 constexpr size_t PASTE_BYTES_MAX = size_t{1} << 20;
@@ -75,9 +81,12 @@ public:
     void feed(const uint8_t* bytes, size_t count, uint64_t nowMs);
     void feed(const std::string& bytes, uint64_t nowMs);
     // Nothing more has arrived: a waiting prefix is settled once
-    // ESC_DELAY_MS have passed since its last byte.
+    // ESC_DELAY_MS have passed since its last byte, and a paste left open is
+    // ended once PASTE_STALL_MS have. Only tick ends a paste: bytes given to
+    // feed late may have waited unread while the paste went on.
     void tick(uint64_t nowMs);
-    // Milliseconds until tick would settle the waiting bytes; -1 if none wait.
+    // Milliseconds until tick would settle the waiting bytes or end a paste
+    // left open; -1 if nothing waits.
     [[nodiscard]] int msUntilTimeout(uint64_t nowMs) const;
     [[nodiscard]] bool waiting() const { return !pending_.empty(); }
 
@@ -98,7 +107,9 @@ private:
     };
     void drain();
     void settle();
+    void settleAfterDelay(uint64_t nowMs);
     void pasteByte(uint8_t c);
+    void endPaste(size_t textBytes);
     KeyDecoderOptions options_;
     std::vector<Learned> learned_;
     std::string pending_;

@@ -676,6 +676,7 @@ def frame_colours(tmux):
 
 
 IDLE_SECONDS = 5
+PASTE_STALL_SECONDS = 2.0  # the key decoder's PASTE_STALL_MS
 IDLE_WAKE_UPS_MAX = 10
 
 
@@ -892,6 +893,26 @@ def test_paste(args, workdir, failures):
         if not failures.check(got == typed, "the paste typed as text, %d bytes of %d" % (len(got), len(typed))):
             at = next((i for i in range(min(len(got), len(typed))) if got[i] != typed[i]), min(len(got), len(typed)))
             print("first difference at %d: got %r, wanted %r" % (at, got[at - 20:at + 40], typed[at - 20:at + 40]))
+    stop_qln(tmux)
+
+    # A paste whose end never comes (a terminal that lost its line) ends
+    # with what it has after a stall: the keys after it are keys again, and
+    # the program goes back to sleep.
+    tmux, lines = start_qln(args, workdir)
+    if failures.check(bool(lines), "qln starts for the broken paste"):
+        pid = child_pid(tmux.pane_pid())
+        tmux.raw(b"\x1b[200~half")
+        time.sleep(PASTE_STALL_SECONDS + 1.0)
+        before = context_switches(pid)
+        time.sleep(2.0)
+        woke = context_switches(pid) - before
+        failures.check(woke <= IDLE_WAKE_UPS_MAX, "asleep after a broken paste: %d wake-ups" % woke)
+        tmux.literal("xyz")
+        failures.check(bool(wait_for(lambda: any("halfxyz" in l for l in tmux.lines()))),
+                       "a broken paste ends and typing goes on: %r" % tmux.lines()[3:6])
+        tmux.keys("M-h")
+        failures.check(bool(wait_for(lambda: "ESC TO LEAVE" in tmux.lines()[0])),
+                       "Alt-H after a broken paste: help, %r" % tmux.lines()[:3])
     stop_qln(tmux)
 
     # Larger than the memory left: it stops at the memory-full message with

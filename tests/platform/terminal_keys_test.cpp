@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -385,18 +386,18 @@ TEST(TerminalKeys, PasteIsOneKeystrokeWithItsText) {
 
 TEST(TerminalKeys, PasteArrivingInPiecesWaitsForItsEnd) {
     // The marks and the text split anywhere; once the start mark is in,
-    // pauses far longer than the Esc delay change nothing: one paste, whole,
-    // when its end comes.
+    // pauses far longer than the Esc delay (but short of a stall) change
+    // nothing: one paste, whole, when its end comes.
     const std::string start = "\x1B[200~";
     const std::string paste = start + "line one\r\nEsc\x1B here\x1B[201~";
     for (size_t cut = 1; cut < paste.size(); ++cut) {
         TerminalKeyDecoder d;
         d.feed(paste.substr(0, cut), 0);
-        const uint64_t later = cut < start.size() ? 10 : 10000;
+        const uint64_t later = cut < start.size() ? 10 : host::PASTE_STALL_MS - 20;
         d.tick(later);
         EXPECT_FALSE(d.hasKey()) << "cut at " << cut;
         if (cut >= start.size()) {
-            EXPECT_EQ(d.msUntilTimeout(later), -1) << "no Esc timer runs inside a paste, cut at " << cut;
+            EXPECT_EQ(d.msUntilTimeout(later), 20) << "only the stall's timer runs inside a paste, cut at " << cut;
         }
         d.feed(paste.substr(cut), later + 10);
         const Decoded got = takeAllWithPastes(d);
@@ -404,6 +405,38 @@ TEST(TerminalKeys, PasteArrivingInPiecesWaitsForItsEnd) {
         ASSERT_EQ(got.pastes.size(), 1u);
         EXPECT_EQ(got.pastes[0], "line one\rEsc here") << "cut at " << cut;
     }
+}
+
+TEST(TerminalKeys, PasteWhoseEndNeverComesEndsAfterAStall) {
+    // The start mark and then silence, wherever the text stops (even inside
+    // the end mark): once the stall's time has passed with nothing more, the
+    // paste ends with the text it has, and what follows is keys again.
+    const std::string start = "\x1B[200~";
+    const std::string body = "half a line\r\x1B[201~";
+    for (size_t cut = 0; cut < body.size(); ++cut) {
+        TerminalKeyDecoder d;
+        d.feed(start + body.substr(0, cut), 100);
+        EXPECT_EQ(d.msUntilTimeout(100), static_cast<int>(host::PASTE_STALL_MS)) << "cut at " << cut;
+        d.tick(100 + host::PASTE_STALL_MS - 1);
+        EXPECT_FALSE(d.hasKey()) << "cut at " << cut;
+        d.tick(100 + host::PASTE_STALL_MS);
+        EXPECT_EQ(d.msUntilTimeout(100 + host::PASTE_STALL_MS), -1) << "nothing waits: the wait sleeps, cut at " << cut;
+        d.feed("\x1B[Ab", 5000);
+        const Decoded got = takeAllWithPastes(d);
+        EXPECT_EQ(describe(got.keys), describe({host::PASTE_KEYSTROKE, ext(scan::UP), {'b', 0x30}})) << "cut at " << cut;
+        ASSERT_EQ(got.pastes.size(), 1u);
+        const std::string expected = cut <= 11 ? std::string("half a line").substr(0, cut) : "half a line\r";
+        EXPECT_EQ(printableText(got.pastes[0]), printableText(expected)) << "cut at " << cut;
+    }
+
+    // Bytes that arrive after a long silence, with no tick between, were
+    // perhaps waiting unread: they are still the paste's.
+    TerminalKeyDecoder late;
+    late.feed(start + "one", 0);
+    late.feed(" two\x1B[201~c", 10 * host::PASTE_STALL_MS);
+    const Decoded got = takeAllWithPastes(late);
+    EXPECT_EQ(describe(got.keys), describe({host::PASTE_KEYSTROKE, {'c', 0x2E}}));
+    EXPECT_EQ(got.pastes, std::vector<std::string>{"one two"});
 }
 
 TEST(TerminalKeys, FlushDropsTypedKeysButKeepsPastes) {
@@ -501,7 +534,7 @@ TEST(TerminalKeys, RandomBytesNeverWedgeTheDecoder) {
             for (int k = 0; k < n; ++k) chunk += pieces[random() % std::size(pieces)];
             d.feed(chunk, now);
             now += random() % 3;
-            EXPECT_LE(d.msUntilTimeout(now), static_cast<int>(host::ESC_DELAY_MS));
+            EXPECT_LE(d.msUntilTimeout(now), static_cast<int>(std::max(host::ESC_DELAY_MS, host::PASTE_STALL_MS)));
         }
         d.feed("\x1B[201~", now + 100);
         d.tick(now + 100 + host::ESC_DELAY_MS);
