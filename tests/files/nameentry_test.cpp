@@ -1,6 +1,7 @@
 // Typing file names and editing paths, driven by keys through the headless screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -137,8 +138,9 @@ namespace {
 
 TEST_F(EntryTest, DiskUsageNoteSitsOnARuleAndNamesTheDocumentsDrive) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "qln-disk-usage";
-    fs::create_directories(dir);
+    std::string name = (fs::temp_directory_path() / "qln-disk-usage-XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);  // its own: the test may run twice at once
+    const fs::path dir = name;
     host::resetDosFiles();
     host::mapDrive(0, dir.string());
     showDiskUsage(20);

@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,10 +26,21 @@ protected:
         resetFiles();
         resetSettings();
         resetStartup();
+        // A folder of this run's own: the same test may be running at the
+        // same moment from another build tree or another checkout, and a
+        // shared fixed name would let the two empty and fill each other's
+        // drives. Readable by all, as an ordinary folder is, so that a case
+        // run as an ordinary user can reach what it is given inside it.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = std::filesystem::temp_directory_path() /
-               (std::string("qln-") + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(root);
+        std::string name = (std::filesystem::temp_directory_path() /
+                            (std::string("qln-") + info->test_suite_name() + "-" + info->name() + "-XXXXXX"))
+                               .string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        root = name;
+        std::filesystem::permissions(root, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                               std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
         std::filesystem::create_directories(root / "c");
         driveC = root / "c";
         host::mapDrive(0, root.string());

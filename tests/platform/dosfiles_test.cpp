@@ -71,14 +71,12 @@ protected:
         resetDosFiles();
         // A valid 8.3 name of its own: a long one would share an alias
         // series in the temporary folder with the other tests' folders, which
-        // come and go while tests run side by side.
-        const std::string id = std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        char name[16];
-        std::snprintf(name, sizeof name, "qd%06zx", std::hash<std::string>{}(id) & 0xFFFFFF);
-        root = fs::temp_directory_path() / name;
-        fs::remove_all(root);
-        fs::create_directories(root);
+        // come and go while tests run side by side; and a fixed one would be
+        // shared with the same test run at the same moment from another
+        // build tree.
+        std::string name = (fs::temp_directory_path() / "qdXXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        root = name;
         mapDrive(0, root.string());
         ASSERT_TRUE(selectDrive(0));
     }

@@ -3,6 +3,7 @@
 // shell gets, and what the headless backend records instead of running it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -96,8 +97,9 @@ TEST(ProcessShell, HeadlessRecordsTheRequestInTheCurrentDirectory) {
     host::useBackend(&backend);
     host::resetDosFiles();
     host::resetProcess();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qln-process-test";
-    std::filesystem::create_directories(folder);
+    std::string name = (std::filesystem::temp_directory_path() / "qln-process-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);  // its own: the test may run twice at once
+    const std::filesystem::path folder = name;
     host::mapDrive(0, folder.string());
     const std::string z(1, '\0');
     const std::string dos = "PROMPT=$n$g" + z + "COMSPEC=/bin/sh" + z + "PATH=/bin" + z + z;

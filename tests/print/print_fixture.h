@@ -2,6 +2,7 @@
 // tests that print a short document and compare the bytes the printer got.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,8 +41,10 @@ protected:
         resetProgram();
         start();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        sink = std::filesystem::temp_directory_path() /
-               (std::string("qln-print-") + info->test_suite_name() + "-" + info->name());
+        // The process number keeps it apart from the same test run at the
+        // same moment from another build tree.
+        sink = std::filesystem::temp_directory_path() / (std::string("qln-print-") + info->test_suite_name() + "-" +
+                                                         info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove(sink);
         setenv("QLN_LPT1", sink.c_str(), 1);
         screenState.windowLeft = TEXT_LEFT_COLUMN;

@@ -3,6 +3,7 @@
 // to reopen its files, and the item editor in the print command's mode.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,9 +40,12 @@ protected:
     void SetUp() override {
         HeadlessProgramTest::SetUp();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        driveC = std::filesystem::temp_directory_path() / (std::string("qln-settings-") + info->name());
-        std::filesystem::remove_all(driveC);
-        std::filesystem::create_directories(driveC);
+        // Its own folder: the same test may run at the same moment from
+        // another build tree.
+        std::string name =
+            (std::filesystem::temp_directory_path() / (std::string("qln-settings-") + info->name() + "-XXXXXX")).string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        driveC = name;
         host::mapDrive(2, driveC.string());
     }
     void TearDown() override {
