@@ -23,6 +23,7 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -123,13 +124,26 @@ struct Entry {
 // Orders host names by the part before the last dot, then the extension, so
 // "letter.txt" comes before "letter 2.txt" and a numbered series keeps its
 // aliases as it grows.
-bool aliasOrder(const std::string& a, const std::string& b) {
-    size_t da = a.rfind('.'), db = b.rfind('.');
-    if (da == 0) da = std::string::npos;
-    if (db == 0) db = std::string::npos;
-    std::string stemA = a.substr(0, da), stemB = b.substr(0, db);
-    if (stemA != stemB) return stemA < stemB;
-    return a < b;
+void sortInAliasOrder(std::vector<std::string>& names) {
+    struct Key {
+        std::string_view stem;
+        std::string* name;
+    };
+    std::vector<Key> keys;
+    keys.reserve(names.size());
+    for (std::string& n : names) {
+        size_t dot = n.rfind('.');
+        if (dot == 0) dot = std::string::npos;
+        keys.push_back(Key{std::string_view(n).substr(0, dot), &n});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.stem != b.stem) return a.stem < b.stem;
+        return *a.name < *b.name;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const Key& k : keys) sorted.push_back(std::move(*k.name));
+    names = std::move(sorted);
 }
 
 // FNV-1a of a host name: a long name's alias comes from the name alone, so it
@@ -161,7 +175,7 @@ std::string aliasWith(const std::string& base, const char* suffix, const std::st
 // the next free value, so an alias only changes when such a twin comes or
 // goes beside it.
 std::vector<Entry> assignShortNames(std::vector<std::string> hostNames) {
-    std::sort(hostNames.begin(), hostNames.end(), aliasOrder);
+    sortInAliasOrder(hostNames);
     std::vector<Entry> entries;
     std::set<std::string> taken;
     std::vector<size_t> needAlias;
@@ -233,7 +247,70 @@ DosError errnoToDos(int error, DosError notFound) {
     }
 }
 
+// Listings already made, each valid while its directory is the same one
+// with the same time of last change: a path is mapped a component at a time
+// and the current directory named from the root down, so one start-up or
+// one dialog reads the same directories many times over. A listing made
+// soon after its directory changed is racy: a change in the same tick of the
+// file system's clock (a few milliseconds where times have nanoseconds, two
+// seconds on FAT, whole seconds without nanoseconds) leaves the time as it
+// was. A racy listing is kept only while a burst of work holds listings
+// (start-up does), and only until the program itself changes a directory.
+struct CachedListing {
+    std::string directory;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    bool racy = false;
+    std::vector<Entry> entries;
+};
+std::vector<CachedListing> listingCache;
+bool holdingListings = false;
+constexpr size_t LISTINGS_KEPT = 16;
+constexpr long long FINE_TICKS_NS = 100'000'000;
+constexpr long long COARSE_TICKS_NS = 3'000'000'000;
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+long long nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+bool stableSince(const struct stat& st, const timespec& now) {
+    const bool fine = st.st_mtim.tv_nsec != 0 || st.st_ctim.tv_nsec != 0;
+    const long long margin = fine ? FINE_TICKS_NS : COARSE_TICKS_NS;
+    const long long latest = std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim));
+    return nanoseconds(now) - latest > margin;
+}
+
+void forgetListings() { listingCache.clear(); }
+
+void forgetRacyListings() {
+    std::erase_if(listingCache, [](const CachedListing& c) { return c.racy; });
+}
+
+// Held by everything that makes, removes or renames a directory entry: at
+// its end no racy listing is left to miss the change.
+struct DirectoryChange {
+    DirectoryChange() = default;
+    DirectoryChange(const DirectoryChange&) = delete;
+    DirectoryChange& operator=(const DirectoryChange&) = delete;
+    ~DirectoryChange() { forgetRacyListings(); }
+};
+
 DosError listDirectory(const std::string& directory, std::vector<Entry>& entries) {
+    struct stat st;
+    const bool known = ::stat(directory.c_str(), &st) == 0;
+    if (known) {
+        for (const CachedListing& c : listingCache) {
+            if (c.directory == directory && c.device == st.st_dev && c.inode == st.st_ino &&
+                sameTime(c.modified, st.st_mtim) && sameTime(c.changed, st.st_ctim) && (!c.racy || holdingListings)) {
+                entries = c.entries;
+                return DOS_OK;
+            }
+        }
+    }
+    timespec now{};
+    (void)::clock_gettime(CLOCK_REALTIME, &now);
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr) return errnoToDos(errno, DOS_PATH_NOT_FOUND);
     std::vector<std::string> names;
@@ -245,6 +322,12 @@ DosError listDirectory(const std::string& directory, std::vector<Entry>& entries
     ::closedir(dir);
     if (readError != 0) return errnoToDos(readError, DOS_PATH_NOT_FOUND);
     entries = assignShortNames(std::move(names));
+    std::erase_if(listingCache, [&](const CachedListing& c) { return c.directory == directory; });
+    const bool racy = !stableSince(st, now);
+    if (known && S_ISDIR(st.st_mode) && (!racy || holdingListings)) {
+        if (listingCache.size() >= LISTINGS_KEPT) listingCache.erase(listingCache.begin());
+        listingCache.push_back(CachedListing{directory, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, racy, entries});
+    }
     return DOS_OK;
 }
 
@@ -673,20 +756,26 @@ std::string shortNameFor(const std::string& hostDirectory, const std::string& ho
     std::vector<Entry> entries;
     if (listDirectory(hostDirectory, entries) != DOS_OK) entries.clear();
     std::vector<std::string> names;
-    for (const Entry& e : entries) names.push_back(e.host);
-    if (std::find(names.begin(), names.end(), hostName) == names.end()) {
-        // Names are matched without regard to case, as everywhere else: the
-        // file a user means by notes.txt may be called Notes.txt.
-        const std::string wanted = lowerCase(hostName);
-        for (const Entry& e : entries) {
-            if (lowerCase(e.host) == wanted) return e.dos;
-        }
-        names.push_back(hostName);
+    for (const Entry& e : entries) {
+        if (e.host == hostName) return e.dos;
+        names.push_back(e.host);
     }
+    // Names are matched without regard to case, as everywhere else: the
+    // file a user means by notes.txt may be called Notes.txt.
+    const std::string wanted = lowerCase(hostName);
+    for (const Entry& e : entries) {
+        if (lowerCase(e.host) == wanted) return e.dos;
+    }
+    names.push_back(hostName);
     for (const Entry& e : assignShortNames(names)) {
         if (e.host == hostName) return e.dos;
     }
     return upperCase(hostName);
+}
+
+void holdDirectoryListings(bool hold) {
+    holdingListings = hold;
+    if (!hold) forgetRacyListings();
 }
 
 // ---------------------------------------------------------------- set-up
@@ -721,6 +810,7 @@ std::string suppliedDataDirectory() {
 namespace {
 
 bool makeDirectories(const std::string& path, bool& created) {
+    const DirectoryChange change;
     if (isDirectory(path)) return true;
     std::string parent = directoryPart(path);
     if (parent != path && !makeDirectories(parent, created)) return false;
@@ -752,6 +842,7 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 // Writes a new file through a temporary, so it appears complete or not at all.
 bool seedFile(const std::string& target, const void* data, size_t size) {
+    const DirectoryChange change;
     int fd;
     std::string temp;
     if (makeTemporary(target, nullptr, 0600, fd, temp) != DOS_OK) return false;
@@ -783,6 +874,37 @@ bool readWhole(const std::string& path, std::string& bytes) {
     return ok;
 }
 
+// Whether two files hold the same bytes: the sizes first, then a piece at a
+// time, so an unchanged pair costs two reads and no copy.
+bool sameContents(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || sa.st_size != sb.st_size) return false;
+    const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fb = fa < 0 ? -1 : ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = fa >= 0 && fb >= 0;
+    static char pieceA[16384], pieceB[16384];
+    while (same) {
+        const ssize_t n = ::read(fa, pieceA, sizeof pieceA);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            char extra;
+            same = n == 0 && ::read(fb, &extra, 1) == 0;
+            break;
+        }
+        ssize_t got = 0;
+        while (got < n) {
+            const ssize_t m = ::read(fb, pieceB + got, static_cast<size_t>(n - got));
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) break;
+            got += m;
+        }
+        same = got == n && std::memcmp(pieceA, pieceB, static_cast<size_t>(n)) == 0;
+    }
+    if (fb >= 0) ::close(fb);
+    if (fa >= 0) ::close(fa);
+    return same;
+}
+
 // DICT.QLN and THES.QLN in the home are the supplied pair. The thesaurus
 // names dictionary words by their ordinals, so the two go together: when
 // either differs from the installed file (an older build's pair, or one
@@ -791,19 +913,23 @@ bool readWhole(const std::string& path, std::string& bytes) {
 // back; the user's own files (UPDATE.QLN and the rest) are never touched.
 void refreshSuppliedPair(const std::string& home, const std::string& dataDirectory) {
     static const char* const PAIR[] = {"DICT.QLN", "THES.QLN"};
-    std::string installed[2], inHome[2], target[2];
-    bool have[2] = {}, same = true;
+    std::string source[2], target[2];
+    bool same = true;
     for (int i = 0; i < 2; ++i) {
-        const std::string source = entryNamed(dataDirectory, PAIR[i]);
-        have[i] = !source.empty() && readWhole(joinPath(dataDirectory, source), installed[i]);
+        const std::string installed = entryNamed(dataDirectory, PAIR[i]);
+        if (!installed.empty() && ::access(joinPath(dataDirectory, installed).c_str(), R_OK) == 0)
+            source[i] = joinPath(dataDirectory, installed);
         const std::string existing = entryNamed(home, PAIR[i]);
         target[i] = joinPath(home, existing.empty() ? lowerCase(PAIR[i]) : existing);
-        const bool present = !existing.empty() && readWhole(target[i], inHome[i]);
-        same = same && (have[i] ? present && inHome[i] == installed[i] : present);
+        if (existing.empty())
+            same = false;
+        else if (!source[i].empty())
+            same = same && sameContents(source[i], target[i]);
     }
     if (same) return;
     for (int i = 0; i < 2; ++i) {
-        if (have[i]) (void)seedFile(target[i], installed[i].data(), installed[i].size());
+        std::string bytes;
+        if (!source[i].empty() && readWhole(source[i], bytes)) (void)seedFile(target[i], bytes.data(), bytes.size());
     }
 }
 
@@ -898,6 +1024,7 @@ bool homeFitsDosPath(const std::string& home) {
 
 HomeFolderCheck prepareHomeFolder(const std::string& home, const std::string& dataDirectory, const void* settingsFile,
                                   size_t settingsSize) {
+    const DirectoryChange change;
     bool created = false;
     if (home.empty() || !makeDirectories(home, created)) return {HomeFolder::CANNOT_MAKE, home};
     const HomeFolderCheck check = checkHomeFolder(home);
@@ -992,6 +1119,8 @@ bool selectTemporaryFolder() {
 }
 
 void resetDosFiles() {
+    forgetListings();
+    holdingListings = false;
     for (size_t i = 0; i < HANDLE_SLOTS; ++i) {
         if (handles[i].used) abandonFile(static_cast<uint16_t>(FIRST_HANDLE + i));
     }
@@ -1114,6 +1243,7 @@ namespace {
 // existing file (or the file a link names) replaced on close.
 DosError createHostFile(const std::string& directory, const std::string& hostName, bool exists,
                         uint16_t& handle) {
+    const DirectoryChange change;
     std::string target = joinPath(directory, hostName);
     struct stat old;
     bool replacing = false;
@@ -1182,6 +1312,7 @@ DosError createFileOver(const HostFile& file, uint16_t& handle) {
 }
 
 DosError createNewFile(const char* name, bool ownerOnly, uint16_t& handle) {
+    const DirectoryChange change;
     Location where;
     DosError error = locate(name, false, where);
     if (error != DOS_OK) return error;
@@ -1196,6 +1327,7 @@ DosError createNewFile(const char* name, bool ownerOnly, uint16_t& handle) {
 }
 
 DosError closeFile(uint16_t handle) {
+    const DirectoryChange change;
     OpenHandle* h = handleFor(handle);
     if (h == nullptr) return DOS_INVALID_HANDLE;
     OpenHandle file = *h;
@@ -1225,6 +1357,7 @@ DosError closeFile(uint16_t handle) {
 }
 
 void abandonFile(uint16_t handle) {
+    const DirectoryChange change;
     OpenHandle* h = handleFor(handle);
     if (h == nullptr) return;
     ::close(h->fd);
@@ -1298,6 +1431,7 @@ DosError seekFile(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& pos
 }
 
 DosError deleteFile(const char* name) {
+    const DirectoryChange change;
     Location where;
     DosError error = locate(name, false, where);
     if (error != DOS_OK) return error;
@@ -1313,6 +1447,7 @@ DosError deleteFile(const char* name) {
 }
 
 DosError renameFile(const char* oldName, const char* newName) {
+    const DirectoryChange change;
     Location from, to;
     DosError error = locate(oldName, false, from);
     if (error != DOS_OK) return error;
@@ -1331,6 +1466,7 @@ DosError renameFile(const char* oldName, const char* newName) {
 }
 
 DosError createScratchFile(const char* name, uint16_t& handle) {
+    const DirectoryChange change;
     Location where;
     DosError error = locate(name, false, where);
     if (error != DOS_OK) return error;
@@ -1372,6 +1508,7 @@ std::vector<LeftTemporary> leftTemporaries() {
 }
 
 DosError keepLeftTemporary(const LeftTemporary& left, const char* name) {
+    const DirectoryChange change;
     Location where;
     DosError error = locate(name, false, where);
     if (error != DOS_OK) return error;

@@ -193,6 +193,12 @@ bool isHostDirectory(const std::string& path);
 // alias (of the file whose name differs only in case, when there is no exact
 // one); for a name that does not exist, the name it would get.
 std::string shortNameFor(const std::string& hostDirectory, const std::string& hostName);
+// Directory listings are kept while their directory's time of last change
+// stays the same. One read moments after its directory changed is kept only
+// while listings are held, and until the program changes a directory
+// itself: start-up holds them, as it maps the same paths many times over
+// within a few milliseconds.
+void holdDirectoryListings(bool hold);
 
 // ---- fault injection (tests, and QLN_FAULTS=write=N,fsync=N,close=N,rename=N,space=BYTES) ----
 struct FaultPlan {

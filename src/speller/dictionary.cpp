@@ -14,7 +14,7 @@
 
 DictionaryHeader dictionaryHeader;
 AnchorTable anchorTable;
-DictionaryCursor dictionaryCursor;
+constinit DictionaryCursor dictionaryCursor{};
 SpellerFiles spellerFiles;
 
 namespace {
@@ -228,7 +228,9 @@ struct FineEntry {
     uint16_t ordinal;
     uint32_t position;
 };
-FineEntry fineEntries[FINE_CAPACITY];
+// constinit: left zero in the program image, so start-up does not write
+// (and so fault in) the whole table before the first lookup.
+constinit FineEntry fineEntries[FINE_CAPACITY]{};
 enum class SegmentState : uint8_t { UNCHECKED, GOOD, BAD };
 struct Segment {
     uint16_t firstEntry;  // its entries are fineEntries[firstEntry ...]

@@ -357,6 +357,9 @@ int runQuillon(const std::vector<std::string>& arguments) {
     }
 
     std::string error;
+    // Start-up maps the home folder's path and the documents folder's many
+    // times over in a few milliseconds: one listing of each serves.
+    host::holdDirectoryListings(true);
     if (!prepareHost(tail.driveA, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -370,5 +373,6 @@ int runQuillon(const std::vector<std::string>& arguments) {
     }
     host::readMachineFacts();
     startUp(tail.tail);
+    host::holdDirectoryListings(false);
     runMainLoop();
 }

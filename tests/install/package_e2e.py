@@ -42,10 +42,16 @@ def main():
         for path in INSTALLED:
             failures.check(" ./usr/%s" % path in listing, "the package holds /usr/%s:\n%s" % (path, listing))
         depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], capture_output=True, text=True).stdout
-        for library in ("libc6", "libncursesw6", "libstdc++6"):
-            failures.check(library in depends, "the package depends on %s: %s" % (library, depends.strip()))
         root = os.path.join(workdir, "unpacked")
         subprocess.run(["dpkg", "-x", deb, root], check=True)
+        # Every shared library the program loads is a dependency; the C++
+        # runtime and ncurses may be linked in (QLN_STATIC_RUNTIME).
+        dynamic = subprocess.run(["readelf", "-d", os.path.join(root, "usr", "bin", "qln")],
+                                 capture_output=True, text=True).stdout
+        for soname, library in (("libc.so", "libc6"), ("libncursesw.so", "libncursesw6"),
+                                ("libstdc++.so", "libstdc++6")):
+            if soname in dynamic or library == "libc6":
+                failures.check(library in depends, "the package depends on %s: %s" % (library, depends.strip()))
         check_installed_program(os.path.join(root, "usr"), workdir, failures, "package")
         hardened = subprocess.run([sys.executable, os.path.join(HERE, "hardening_check.py"),
                                    os.path.join(root, "usr", "bin", "qln")], capture_output=True, text=True)

@@ -2,6 +2,7 @@
 #include "platform/dosfiles.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -283,6 +284,51 @@ TEST_F(DosFilesTest, SearchFindsRegularFilesOnlyAndFillsTheFindArea) {
     EXPECT_EQ(error, DOS_NO_MORE_FILES);
     findAll("\\NOWHERE\\*.*", 0, &error);
     EXPECT_EQ(error, DOS_PATH_NOT_FOUND);
+}
+
+// Listings are kept while their directory's time of last change stays; one
+// read moments after a change only while start-up holds them. Whatever was
+// kept, every change shows at the next look: another program's (the time
+// moves on), and the program's own even within one clock tick.
+TEST_F(DosFilesTest, KeptListingsShowEveryChange) {
+    const auto settled = [&] {
+        // A directory last changed a while ago: its listing is kept.
+        const timespec old[2] = {{1'600'000'000, 5}, {1'600'000'000, 5}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, root.c_str(), old, 0), 0);
+    };
+    writeHostFile(root / "one.txt", "1");
+    settled();
+    EXPECT_EQ(findAll("*.*"), (std::vector<std::string>{"ONE.TXT"}));
+    writeHostFile(root / "two.txt", "2");  // by another program
+    EXPECT_EQ(findAll("*.*"), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
+    fs::remove(root / "one.txt");
+    EXPECT_EQ(findAll("*.*"), (std::vector<std::string>{"TWO.TXT"}));
+
+    // A directory just changed, looked at while listings are held: the
+    // program's own new file, deletion and renaming show at once.
+    holdDirectoryListings(true);
+    EXPECT_EQ(findAll("*.*"), (std::vector<std::string>{"TWO.TXT"}));
+    EXPECT_EQ(save("THREE.TXT", "3"), DOS_OK);
+    EXPECT_EQ(findAll("*.*"), (std::vector<std::string>{"THREE.TXT", "TWO.TXT"}));
+    EXPECT_EQ(renameFile("TWO.TXT", "FOUR.TXT"), DOS_OK);
+    EXPECT_EQ(deleteFile("THREE.TXT"), DOS_OK);
+    EXPECT_EQ(findAll("*.*"), (std::vector<std::string>{"FOUR.TXT"}));
+    holdDirectoryListings(false);
+    // Let go, a listing of a directory just changed is read again each time,
+    // so another program's change in the same tick shows too.
+    EXPECT_EQ(findAll("*.*"), (std::vector<std::string>{"FOUR.TXT"}));
+    writeHostFile(root / "five.txt", "5");
+    EXPECT_EQ(findAll("*.*"), (std::vector<std::string>{"FIVE.TXT", "FOUR.TXT"}));
+    // An alias named from a kept listing is the one a fresh listing gives.
+    settled();
+    writeHostFile(root / "A long name.txt", "l");
+    settled();
+    const std::string alias = shortNameFor(root.string(), "A long name.txt");
+    EXPECT_EQ(findAll("*.*"), (std::vector<std::string>{alias, "FIVE.TXT", "FOUR.TXT"}));
+    resetDosFiles();
+    mapDrive(0, root.string());
+    ASSERT_TRUE(selectDrive(0));
+    EXPECT_EQ(shortNameFor(root.string(), "A long name.txt"), alias);
 }
 
 TEST_F(DosFilesTest, DosErrorCodes) {
