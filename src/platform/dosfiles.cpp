@@ -21,9 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace host {
@@ -162,6 +162,15 @@ uint32_t nameHash(const std::string& s) {
 constexpr uint32_t ALIAS_VALUES = 0x10000;
 uint32_t aliasValue(uint32_t hash) { return (hash ^ (hash >> 16)) & (ALIAS_VALUES - 1); }
 
+// "~" and digits hex digits of value, upper case, as "~%0*X" prints them
+// (a directory of long names needs hundreds, and printf is slow).
+void hexSuffix(char* out, uint32_t value, int digits) {
+    static const char HEX[] = "0123456789ABCDEF";
+    out[0] = '~';
+    for (int i = digits; i > 0; --i, value >>= 4) out[i] = HEX[value & 0xF];
+    out[digits + 1] = '\0';
+}
+
 std::string aliasWith(const std::string& base, const char* suffix, const std::string& ext) {
     std::string alias = base.substr(0, 8 - std::strlen(suffix)) + suffix;
     return ext.empty() ? alias : alias + "." + ext;
@@ -177,15 +186,21 @@ std::string aliasWith(const std::string& base, const char* suffix, const std::st
 std::vector<Entry> assignShortNames(std::vector<std::string> hostNames) {
     sortInAliasOrder(hostNames);
     std::vector<Entry> entries;
-    std::set<std::string> taken;
+    std::unordered_set<std::string> taken;
+    taken.reserve(hostNames.size() * 2);
+    entries.reserve(hostNames.size());
     std::vector<size_t> needAlias;
-    for (const std::string& h : hostNames) {
-        entries.push_back(Entry{h, "", ""});
-        std::string upper = upperCase(h);
-        if (isShortName(h) && taken.insert(upper).second)
-            entries.back().dos = upper;
-        else
-            needAlias.push_back(entries.size() - 1);
+    for (std::string& h : hostNames) {
+        entries.push_back(Entry{std::move(h), "", ""});
+        const std::string& host = entries.back().host;
+        if (isShortName(host)) {
+            std::string upper = upperCase(host);
+            if (taken.insert(upper).second) {
+                entries.back().dos = std::move(upper);
+                continue;
+            }
+        }
+        needAlias.push_back(entries.size() - 1);
     }
     for (size_t index : needAlias) {
         std::string h = entries[index].host;
@@ -197,10 +212,10 @@ std::vector<Entry> assignShortNames(std::vector<std::string> hostNames) {
         if (base.empty()) base = "_";
         const uint32_t hash = nameHash(h);
         char suffix[8];
-        std::snprintf(suffix, sizeof suffix, "~%02X", hash & 0xFFu);
+        hexSuffix(suffix, hash & 0xFFu, 2);
         entries[index].oldAlias = aliasWith(base, suffix, ext);
         for (uint32_t probe = 0; probe < ALIAS_VALUES; ++probe) {
-            std::snprintf(suffix, sizeof suffix, "~%04X", (aliasValue(hash) + probe) & (ALIAS_VALUES - 1));
+            hexSuffix(suffix, (aliasValue(hash) + probe) & (ALIAS_VALUES - 1), 4);
             std::string candidate = aliasWith(base, suffix, ext);
             if (taken.insert(candidate).second) {
                 entries[index].dos = candidate;
