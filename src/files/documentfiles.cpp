@@ -78,10 +78,10 @@ constexpr auto SAVED_AS_DOCUMENT_MESSAGE =
                 OP_LITERAL, "(IT HAS TEXT CODES).", OP_CLEAR_EOL, OP_END);
 // An export: the document keeps its name and its file; printer-code stretches
 // are left out and counted (", PRINTER CODES LEFT OUT: " + the count).
-constexpr auto EXPORTED_MESSAGE = scriptBytes(PH_YOUR, PH_TEXT, PH_IS, OP_LITERAL, "EXPORTED", OP_TOKEN,
+constexpr auto EXPORTED_MESSAGE = scriptBytes(PH_YOUR, PH_TEXT, PH_IS, OP_LITERAL, "EXPORTED ", OP_TOKEN,
                                               PH_PERIOD_NO_SPACE, OP_MARK, OP_CLEAR_EOL, OP_END);
 constexpr auto PRINTER_CODES_LEFT_OUT_LABEL =
-    scriptBytes(PH_PRINTER, PH_CODE, PH_SUFFIX_S, OP_LITERAL, "LEFT OUT", OP_TOKEN, PH_COLON, OP_END);
+    scriptBytes(PH_PRINTER, PH_CODE, PH_SUFFIX_S, OP_LITERAL, "LEFT OUT ", OP_TOKEN, PH_COLON, OP_END);
 constexpr auto TOO_LARGE_FOR_DISK_ERROR =
     scriptBytes(PH_TEXT, OP_LITERAL, "TOO LARGE ", OP_TOKEN, PH_FOR, PH_THE, PH_DISK, PH_PERIOD_MARK_END);
 constexpr auto TOO_LARGE_TO_RETRIEVE_ERROR =

@@ -249,6 +249,28 @@ TEST_F(SaveAndRetrieve, ADocumentsDriveWithoutADiskKeepsTheTypedNameForTheDocume
     EXPECT_TRUE(entries(docs).empty());
 }
 
+// The message after a save names what was written, every word whole: an
+// export, with the printer-code stretches it left out, or the document.
+TEST_F(SaveAndRetrieve, TheSavedMessageSaysWhatWasWritten) {
+    const struct {
+        const char* keys;
+        const char* message;
+    } cases[] = {
+        {"YNOUT.MD<Enter>", "YOUR TEXT IS EXPORTED. PRINTER CODES LEFT OUT: 1."},
+        {"YNOUT.HTM<Enter>", "YOUR TEXT IS EXPORTED. PRINTER CODES LEFT OUT: 1."},
+        {"YNLETTER.DOC<Enter>", "YOUR TEXT IS SAVED."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        load("Bold \xF8word\xFA and \xFBx\xFC.\r");
+        type(c.keys);
+        saveDocument();
+        EXPECT_EQ(backend.keysLeft(), 0u);
+        const std::string shown = row(MESSAGE_ROW);
+        EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), c.message);
+    }
+}
+
 // ---- the rescue file ----
 
 class RescueFile : public testsupport::DocumentFiles {};
