@@ -136,17 +136,29 @@ def main():
             previous = now
             time.sleep(0.3)
         # Whatever state the storm left: out of every prompt and menu, then
-        # Quit (an Esc on its own, so that Q is no Alt-Q).
+        # Quit (an Esc on its own, so that Q is no Alt-Q). Esc can itself
+        # bring up a question of the function the storm left open (whether
+        # to save the key texts or the settings): Y is for Quit's question
+        # alone, any other is answered No, which changes nothing, and Quit
+        # is tried again.
         answered = False
         before = len(qln.ended())
+
+        def question():
+            return next((line for line in qln.tmux.lines()[:3] if "(Y/N)" in line), None)
+
         for _ in range(15):
             qln.tmux.raw(b"\x1b")
             time.sleep(0.15)
             qln.tmux.raw(b"Q")
-            if wait_for(lambda: "(Y/N)" in "".join(qln.tmux.lines()[:3]), 1.0):
+            asked = wait_for(question, 1.0)
+            if asked and "QUIT (Y/N)?" in asked:
                 qln.tmux.raw(b"Y")
                 answered = True
                 break
+            if asked:
+                qln.tmux.raw(b"N")
+                time.sleep(0.15)
         failures.check(answered, "Quit asks after the storm: %r" % qln.tmux.lines())
         failures.check(bool(wait_for(lambda: len(qln.ended()) > before, 10.0)), "Quit ends qln after the storm")
         statuses = qln.ended()
