@@ -1552,9 +1552,12 @@ DosError findFirst(const char* pattern, uint8_t attribute, uint8_t* area) {
     error = listDirectory(where.directory, entries);
     if (error != DOS_OK) return error;
     std::string pattern11 = blankPadded(where.dosName);
+    // A plain name is found as opening it would find it, an old alias too.
+    const bool plain = where.dosName.find_first_of("*?") == std::string::npos;
+    const Entry* named = plain ? entryFor(entries, where.dosName) : nullptr;
     Search search;
     for (const Entry& e : entries) {
-        if (!matchesPattern(pattern11, e.dos)) continue;
+        if (plain ? &e != named : !matchesPattern(pattern11, e.dos)) continue;
         bool hidden = e.host[0] == '.';
         if (hidden && !(attribute & ATTR_HIDDEN)) continue;
         std::string path = joinPath(where.directory, e.host);

@@ -221,12 +221,16 @@ TEST_F(DosFilesTest, OldTwoDigitAliasesStillOpenTheirFileWhereOnlyOneHasThem) {
     EXPECT_EQ(load("notes~b5.mar"), "notes");
     uint16_t handle = 0;
     EXPECT_EQ(load("MYLET~82\\JONES.TXT"), "jones");
+    // Retrieve looks the name up before it opens it: the search finds the
+    // file under its alias of today.
+    EXPECT_EQ(findAll("MYLON~9B.TXT"), (std::vector<std::string>{"MYL~FD34.TXT"}));
     // Two names whose old aliases were one and the same (the second took the
     // next value then, by name order): the old name is no longer sure to mean
     // either, so it means neither.
     writeHostFile(root / "report june.txt", "june");
     writeHostFile(root / "report a201.txt", "a201");
     EXPECT_EQ(openFile("REPOR~0F.TXT", OPEN_READ, handle), DOS_FILE_NOT_FOUND);
+    EXPECT_TRUE(findAll("REPOR~0F.TXT").empty());
     // A real name wins over an old alias.
     writeHostFile(root / "MYLON~9B.TXT", "real");
     EXPECT_EQ(load("MYLON~9B.TXT"), "real");
