@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -53,6 +54,7 @@ struct Sink {
 };
 Sink sinks[PRINTER_COUNT];
 unsigned printerTimeoutMs = PRINTER_WRITE_TIMEOUT_MS;
+constexpr unsigned STOP_GRACE_MS = 1000;
 
 bool onPath(const char* program) {
     const char* path = std::getenv("PATH");
@@ -120,7 +122,10 @@ bool startCommand(Sink& sink, const std::string& command) {
         return false;
     }
     if (pid == 0) {
-        // Only async-signal-safe calls from here on.
+        // Only async-signal-safe calls from here on. The command is a
+        // process group of its own, so that stopping it stops whatever its
+        // shell started too.
+        setpgid(0, 0);
         defaultSignalsForChild();
         const int devNull = open("/dev/null", O_RDWR);
         dup2(fds[0], STDIN_FILENO);
@@ -131,6 +136,7 @@ bool startCommand(Sink& sink, const std::string& command) {
         execv(argv[0], const_cast<char* const*>(argv));
         _exit(127);
     }
+    setpgid(pid, pid);  // as the child does, whichever runs first
     close(fds[0]);
     sink.fd = fds[1];
     sink.command = pid;
@@ -156,9 +162,14 @@ bool openSink(Sink& sink, uint8_t printer) {
     return sink.fd >= 0;
 }
 
-// The command's end, waited for until the deadline; false when it is
-// still running then.
-bool commandEndsBy(pid_t command, long long deadline, int& status) {
+// A signal to the command's whole process group.
+void stopCommand(pid_t command, int signal) {
+    if (kill(-command, signal) != 0) kill(command, signal);
+}
+
+// The command's end, waited for until the deadline or until stopWanted
+// says yes; false when it is still running then.
+bool commandEndsBy(pid_t command, long long deadline, int& status, bool (*stopWanted)() = nullptr) {
     for (;;) {
         const pid_t waited = waitpid(command, &status, WNOHANG);
         if (waited == command) return true;
@@ -166,18 +177,23 @@ bool commandEndsBy(pid_t command, long long deadline, int& status) {
             status = 0;  // not ours to wait for any more
             return true;
         }
-        if (remainingMs(deadline) == 0) return false;
+        if (remainingMs(deadline) == 0 || (stopWanted != nullptr && stopWanted())) return false;
         usleep(5000);
     }
 }
 
-// The command's end, waited for until the printer time-out; after that it
-// is stopped. False when it had to be stopped.
-bool commandEnds(pid_t command, int& status) {
-    if (commandEndsBy(command, nowMs() + printerTimeoutMs, status)) return true;
-    kill(command, SIGTERM);
-    if (!commandEndsBy(command, nowMs() + printerTimeoutMs, status)) {
-        kill(command, SIGKILL);
+// The command's end, waited for until the printer time-out (or until the
+// user wants it stopped); after that it is stopped. False when it had to
+// be stopped.
+bool commandEnds(pid_t command, int& status, bool (*stopWanted)() = nullptr) {
+    const long long deadline = nowMs() + printerTimeoutMs;
+    if (commandEndsBy(command, deadline, status, stopWanted)) return true;
+    // Stopped on the user's word, it has a moment to end, not the whole
+    // time-out again.
+    const unsigned grace = remainingMs(deadline) > 0 ? std::min(printerTimeoutMs, STOP_GRACE_MS) : printerTimeoutMs;
+    stopCommand(command, SIGTERM);
+    if (!commandEndsBy(command, nowMs() + grace, status)) {
+        stopCommand(command, SIGKILL);
         while (waitpid(command, &status, 0) < 0 && errno == EINTR) {
         }
     }
@@ -190,7 +206,7 @@ bool commandEnds(pid_t command, int& status) {
 // ask for the status and then not printed to (the user stopped at the ready
 // prompt) had no job, so nothing that can fail: it is stopped, and a
 // spooler that would refuse an empty job is never asked.
-bool closeSink(Sink& sink) {
+bool closeSink(Sink& sink, bool (*stopWanted)() = nullptr) {
     bool ok = true;
     if (sink.fd >= 0 && close(sink.fd) != 0) ok = false;
     sink.fd = -1;
@@ -198,10 +214,11 @@ bool closeSink(Sink& sink) {
         int status = 0;
         if (!sink.used) {
             if (waitpid(sink.command, &status, WNOHANG) != sink.command) {
-                kill(sink.command, SIGTERM);
+                stopCommand(sink.command, SIGTERM);
                 (void)commandEnds(sink.command, status);
             }
-        } else if (!commandEnds(sink.command, status) || !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        } else if (!commandEnds(sink.command, status, stopWanted) ||
+                   !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
             ok = false;
         }
     }
@@ -218,7 +235,7 @@ void dropSink(Sink& sink) {
         if (waitpid(sink.command, &status, WNOHANG) == sink.command)
             sink.command = -1;
         else
-            kill(sink.command, SIGTERM);
+            stopCommand(sink.command, SIGTERM);
     }
     (void)closeSink(sink);
 }
@@ -392,8 +409,8 @@ bool printerIsJob(uint8_t printer) {
     return !name.empty() && name[0] == '|';
 }
 
-bool printerRelease(uint8_t printer) {
-    return printer >= PRINTER_COUNT || closeSink(sinks[printer]);
+bool printerRelease(uint8_t printer, bool (*stopWanted)()) {
+    return printer >= PRINTER_COUNT || closeSink(sinks[printer], stopWanted);
 }
 
 // ---- serial ports ----

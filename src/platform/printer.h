@@ -48,8 +48,11 @@ bool printerIsJob(uint8_t printer);
 // Closes the sink (waiting for a command to finish). The next use opens it
 // again; after a failure that is how a retry reaches a new command. False
 // when the job did not get through: a command that ended with a failure
-// status (or by a signal), or a file that would not close.
-[[nodiscard]] bool printerRelease(uint8_t printer);
+// status (or by a signal), or a file that would not close. While a command
+// is waited for, stopWanted (when given) is asked every few milliseconds;
+// once it says yes the command is stopped then and there, and the job
+// counts as not through.
+[[nodiscard]] bool printerRelease(uint8_t printer, bool (*stopWanted)() = nullptr);
 
 // How long a byte may wait for the sink to take it (a command that does not
 // read, a device that is off line) before the call gives up as the BIOS's

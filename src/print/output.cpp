@@ -5,6 +5,7 @@
 
 #include "files/fileservices.h"
 #include "menu/prompts.h"
+#include "platform/host.h"
 #include "platform/printer.h"
 #include "print/print_scripts.h"
 #include "print/printjob.h"
@@ -203,15 +204,35 @@ uint8_t serialParameters() {
                                 bitsOf(DATA_BITS, settings.serialDataBits, Choice::DATA_BITS_7));
 }
 
+namespace {
+
+bool stoppedByEsc = false;
+
+// Esc while a printer command is waited for stops it, as Esc stops the
+// printing; other keys are passed over, as at a line end.
+bool escWhileReleasing() {
+    const std::optional<KeyCode> key = pollKey();
+    if (!key) return false;
+    lastKey = *key;
+    stoppedByEsc = *key == KEY_ESC;
+    return stoppedByEsc;
+}
+
+}  // namespace
+
 bool finishPrinterOutput() {
     if (serialPrinter()) {
         host::serialRelease(portNumber());
         return false;
     }
     // A printer command has the whole job only now, and may fail with it
-    // (lp that cannot queue it): that is a printer error too.
-    if (host::printerRelease(portNumber()) || ignorePrinterStatus) return false;
-    (void)showError(PRINTER_ERROR);
+    // (lp that cannot queue it): that is a printer error too. One that
+    // never ends is waited for up to the printer's time-out, with the
+    // screen as it is and Esc heard.
+    host::refreshScreen();
+    stoppedByEsc = false;
+    if (host::printerRelease(portNumber(), escWhileReleasing) || ignorePrinterStatus) return false;
+    if (!stoppedByEsc) (void)showError(PRINTER_ERROR);
     return true;
 }
 

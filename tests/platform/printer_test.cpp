@@ -96,14 +96,33 @@ TEST_F(PrinterPorts, ReleaseTellsACommandThatFailedWithTheJob) {
 }
 
 // Nor does one that never ends once its input has: it is stopped after the
-// printer time-out and the job counts as failed.
+// printer time-out and the job counts as failed. Stopped means the whole
+// command, not just its shell: a program the shell started (a filter, a
+// spooler that hangs) goes with it, instead of living on with nobody to
+// wait for it.
 TEST_F(PrinterPorts, ACommandThatDoesNotEndIsStoppedAtRelease) {
     host::setPrinterTimeout(50);
-    setenv("QLN_LPT1", "|cat > /dev/null; exec sleep 20", 1);
-    print(0, "page\f");
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(host::printerRelease(0));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const fs::path pidFile = dir / "sleeper";
+    for (const std::string& command : {std::string("|cat > /dev/null; exec sleep 20"),
+                                      "|cat > /dev/null; sleep 20 & echo $! > " + pidFile.string() + "; wait"}) {
+        SCOPED_TRACE(command);
+        setenv("QLN_LPT1", command.c_str(), 1);
+        print(0, "page\f");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(host::printerRelease(0));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    const std::string pid = contents(pidFile);
+    ASSERT_FALSE(pid.empty());
+    // Gone, or a zombie that only its new parent has still to collect.
+    std::string state = "gone";
+    for (int i = 0; i < 200; ++i) {
+        const std::string stat = contents("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
+        state = stat.empty() ? "gone" : stat.substr(stat.rfind(')') + 2, 1);
+        if (state == "gone" || state == "Z") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(state == "gone" || state == "Z") << "the shell's child still runs: " << state;
 }
 
 TEST_F(PrinterPorts, CommandThatEndsIsAnError) {

@@ -146,3 +146,33 @@ TEST_F(PrintOutput, ACommandThatNeverReadsTimesOutAndEscEndsTheCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A printer command that takes the whole job and then never ends: at the
+// end of the print the program waits the printer's time-out for it, and Esc
+// (as the prompt says) stops the command at once instead. The job did not
+// get through, but the user stopped it: no printer error to clear.
+TEST_F(PrintOutput, EscStopsTheWaitForAPrinterCommandThatNeverEnds) {
+    host::setPrinterTimeout(20000);
+    setenv("QLN_LPT1", "|exec sleep 60", 1);
+    load("A short letter.\r");
+    switchToPrintWidth();
+    prepareMargins();
+    lastKey = KEY_NONE;
+    printCopy();
+    endOpenLine();
+    finishPage();
+    switchToScreenWidth();
+    ASSERT_NE(lastKey, KEY_ESC);
+    type("<Esc>");
+    const unsigned bells = backend.bells();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(finishPrinterOutput());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(lastKey, KEY_ESC);
+    EXPECT_EQ(backend.keysLeft(), 0u);
+    EXPECT_EQ(backend.bells(), bells);  // the printer error's beep
+}
+
+}  // namespace
