@@ -31,7 +31,7 @@ struct ThesaurusGroup {
 struct ThesaurusHeadword {
     std::string word;
     std::vector<ThesaurusGroup> groups;
-    std::vector<std::string> sharers;
+    std::vector<std::string> sharers = {};  // words that show this one's list
 };
 
 struct ThesaurusStatistics {
