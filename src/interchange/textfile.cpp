@@ -101,6 +101,18 @@ TextReading readTextFile(std::string_view file, const TextFileForm& form) {
             ++i;
             continue;
         }
+        // ASCII followed by ASCII is composed already: no mark follows it and
+        // no pair of ASCII characters composes (the common case, quickly).
+        if (c < 0x80 && (i + 1 == chars.size() || chars[i + 1] < 0x80)) {
+            const size_t before = r.text.size();
+            if (!appendTypeable(c, r.text)) {
+                unit.kind = UnitKind::REPLACED;
+                ++r.replaced;
+            }
+            if (r.text.size() > before || unit.kind == UnitKind::REPLACED) r.units.push_back(unit);
+            ++i;
+            continue;
+        }
         // A character with the marks that follow it, composed together (and a
         // starter that composes with the one before it, as Hangul jamo do).
         size_t end = i + 1;
