@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "document/buffer.h"
+#include "document/layout.h"
 #include "files/documentfiles.h"
 #include "interchange/export.h"
 #include "interchange/textfile.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -63,14 +66,21 @@ int runExportCommand(const std::vector<std::string>& args) {
     if (form.form == interchange::FileForm::TEXT) {
         document = interchange::readTextFile(bytes, form).text;
     } else {
-        if (bytes.size() > 0xFFFF) {
+        // Taken into the document memory as Retrieve takes it, so that the
+        // marks nothing closes go as they go there (a DOS file's degree sign
+        // is a bold start, its square root a printer-code start).
+        resetSettings();
+        resetLayoutRecords();
+        resetBufferRecords(DOC_CAPACITY_LARGE);
+        DocumentBuffer& doc = documentBuffer;
+        if (bytes.size() + 2 > static_cast<size_t>(doc.capacity - doc.textStart)) {
             std::fprintf(stderr, "qln: --export: %s is too large for a document\n", path.c_str());
             return 1;
         }
-        document = bytes;
-        const uint16_t kept =
-            cleanLoadedText(reinterpret_cast<uint8_t*>(document.data()), static_cast<uint16_t>(document.size()));
-        document.resize(kept);
+        std::memcpy(&doc.bytes[doc.textStart], bytes.data(), bytes.size());
+        doc.textEnd = static_cast<uint16_t>(doc.textStart + bytes.size());
+        (void)takeInLoadedText(doc.textStart, static_cast<uint16_t>(bytes.size()));
+        document.assign(reinterpret_cast<const char*>(&doc.bytes[doc.textStart]), doc.textEnd - doc.textStart);
     }
     const interchange::ExportResult result = interchange::exportDocument(document, format);
     std::FILE* sink = haveOut ? std::fopen(out.c_str(), "wb") : stdout;

@@ -74,6 +74,18 @@ TEST_F(ExportCommand, ATextFileIsReadAsRetrieveReadsIt) {
     EXPECT_EQ(errors, "");
 }
 
+// A DOS file's 0xF8 (a degree sign) and 0xFB (a square root) are a bold
+// start and a printer-code start to a document: Retrieve drops such marks
+// when nothing closes them, and so does the export, which keeps every
+// paragraph after them.
+TEST_F(ExportCommand, MarksNothingClosesAreDroppedAsRetrieveDropsThem) {
+    write(path("dos.txt"), "It was 21\xF8" "C.\r\xFBroot\rnext\r");
+    std::string errors;
+    EXPECT_EQ(run({"md", path("dos.txt"), "-o", path("dos.md")}, errors), 0);
+    EXPECT_EQ(read(path("dos.md")), "It was 21C.\n\nroot\n\nnext\n");
+    EXPECT_EQ(errors, "");
+}
+
 TEST_F(ExportCommand, EveryErrorIsOneLineAndANonZeroStatus) {
     write(path("letter.doc"), "text\r");
     struct Case {
