@@ -24,6 +24,13 @@ constexpr OptionName OPTIONS[] = {
     {"-a", CommandAction::SPELL_PIPE},
 };
 
+// Flags of ispell's own that its clients pass along with -a (Perl's
+// Lingua::Ispell starts "ispell -a -S", editors add -m or -B): sorted
+// suggestions, the expansion and compound-word choices. They change nothing
+// here, where suggestions come in their one order, so with -a they are taken
+// and without it they are unknown.
+bool isIspellFlag(const std::string& arg) { return arg == "-S" || arg == "-m" || arg == "-B" || arg == "-C"; }
+
 bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 CommandLine usageError(const std::string& message) {
@@ -39,6 +46,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     bool optionsEnded = false;
     bool actionChosen = false;
+    std::string ispellFlag;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
         if (optionsEnded || !looksLikeOption(arg)) {
@@ -56,6 +64,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             line.arguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
             return line;
         }
+        if (isIspellFlag(arg)) {
+            if (ispellFlag.empty()) ispellFlag = arg;
+            continue;
+        }
         const OptionName* known = nullptr;
         for (const OptionName& option : OPTIONS) {
             if (arg == option.name) known = &option;
@@ -65,6 +77,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             line.action = known->action;
             actionChosen = true;
         }
+    }
+    if (!ispellFlag.empty() && line.action != CommandAction::SPELL_PIPE) {
+        return usageError("unknown option '" + ispellFlag + "'");
     }
     // The speller modes read standard input only.
     if ((line.action == CommandAction::LIST_MISSPELLED || line.action == CommandAction::SPELL_PIPE) &&

@@ -23,6 +23,10 @@ TEST(Options, EachOptionChoosesItsActionAndTheRestGoesToTheWordProcessor) {
         {{"--version", "--help"}, CommandAction::VERSION, {}},
         {{"-l"}, CommandAction::LIST_MISSPELLED, {}},
         {{"-a"}, CommandAction::SPELL_PIPE, {}},
+        // The flags ispell's clients pass along with -a (Perl's Lingua::Ispell
+        // starts "ispell -a -S") are taken: the answers are the same.
+        {{"-a", "-S"}, CommandAction::SPELL_PIPE, {}},
+        {{"-m", "-B", "-a", "-C"}, CommandAction::SPELL_PIPE, {}},
         // After "--" nothing is an option: a file may be named --help or -l.
         {{"--", "--help"}, CommandAction::RUN, {"--help"}},
         {{"/!", "--", "-l", "--"}, CommandAction::RUN, {"/!", "-l", "--"}},
@@ -53,6 +57,9 @@ TEST(Options, AnUnknownOptionOrAFileForTheSpellerIsAUsageErrorOnOneLine) {
         // An unknown option is refused even after an action was chosen.
         {{"--version", "--frobnicate"}, "'--frobnicate'"},
         {{"-l", "letter.txt"}, "'letter.txt'"},
+        // Those flags mean nothing without -a.
+        {{"-S"}, "'-S'"},
+        {{"-l", "-S"}, "'-S'"},
         {{"-a", "--", "x"}, "'x'"},
         {{"letter.txt", "--export", "md"}, "--export"},
     };
