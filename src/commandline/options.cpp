@@ -22,6 +22,8 @@ constexpr OptionName OPTIONS[] = {
     {"--version", CommandAction::VERSION},
     {"-l", CommandAction::LIST_MISSPELLED},
     {"-a", CommandAction::SPELL_PIPE},
+    {"-v", CommandAction::ISPELL_VERSION},
+    {"-vv", CommandAction::ISPELL_VERSION},
 };
 
 // Flags of ispell's own that its clients pass along with -a (Perl's
@@ -130,6 +132,9 @@ int runCommandLine(int argc, const char* const* argv) {
             return std::fflush(stdout) == 0 ? 0 : 1;
         case CommandAction::VERSION:
             std::fputs(versionText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandAction::ISPELL_VERSION:
+            std::printf("@(#) %s\n", ispellBanner().c_str());
             return std::fflush(stdout) == 0 ? 0 : 1;
         case CommandAction::USAGE_ERROR:
             std::fprintf(stderr, "%s\n", line.error.c_str());

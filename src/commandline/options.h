@@ -13,6 +13,7 @@ enum class CommandAction {
     EXPORT,        // --export: an export written without a terminal
     LIST_MISSPELLED,  // -l: the misspelled words of standard input
     SPELL_PIPE,    // -a: the ispell pipe protocol
+    ISPELL_VERSION,  // -v, -vv: the pipe's banner, as ispell gives its version
     USAGE_ERROR,   // a wrong option: the message, status 2
 };
 

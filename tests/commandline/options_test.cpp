@@ -27,6 +27,9 @@ TEST(Options, EachOptionChoosesItsActionAndTheRestGoesToTheWordProcessor) {
         // starts "ispell -a -S") are taken: the answers are the same.
         {{"-a", "-S"}, CommandAction::SPELL_PIPE, {}},
         {{"-m", "-B", "-a", "-C"}, CommandAction::SPELL_PIPE, {}},
+        // Emacs asks "ispell -vv" for the version before it starts the pipe.
+        {{"-v"}, CommandAction::ISPELL_VERSION, {}},
+        {{"-vv"}, CommandAction::ISPELL_VERSION, {}},
         // After "--" nothing is an option: a file may be named --help or -l.
         {{"--", "--help"}, CommandAction::RUN, {"--help"}},
         {{"/!", "--", "-l", "--"}, CommandAction::RUN, {"/!", "-l", "--"}},

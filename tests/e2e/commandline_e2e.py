@@ -28,7 +28,9 @@ def run(args, workdir, arguments, stdin=b"", env=None):
 
 
 def test_options(args, workdir, failures):
-    for option, wanted in (("--help", b"Usage: qln"), ("--version", b"qln (Quillon) ")):
+    # -vv is ispell's version query, which Emacs makes before it starts "qln -a".
+    for option, wanted in (("--help", b"Usage: qln"), ("--version", b"qln (Quillon) "),
+                           ("-vv", b"@(#) International Ispell Version 3.")):
         done = subprocess.run([args.qln, option], stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
         failures.check(done.returncode == 0 and done.stdout.startswith(wanted),
                        "%s prints and exits 0 without a terminal: %d %r" % (option, done.returncode, done.stdout[:60]))
