@@ -1326,14 +1326,23 @@ DosError createFileOver(const HostFile& file, uint16_t& handle) {
     return createHostFile(file.directory, file.name, exists, handle);
 }
 
-DosError createNewFile(const char* name, bool ownerOnly, uint16_t& handle) {
-    const DirectoryChange change;
+// The host path a new file of this DOS name would get: refused when the name
+// is no valid name or a file of that name is there already.
+DosError pathForNewFile(const char* name, std::string& path) {
     Location where;
-    DosError error = locate(name, false, where);
+    const DosError error = locate(name, false, where);
     if (error != DOS_OK) return error;
     if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
     if (!where.hostName.empty()) return DOS_FILE_EXISTS;
-    std::string path = joinPath(where.directory, newHostName(where));
+    path = joinPath(where.directory, newHostName(where));
+    return DOS_OK;
+}
+
+DosError createNewFile(const char* name, bool ownerOnly, uint16_t& handle) {
+    const DirectoryChange change;
+    std::string path;
+    const DosError error = pathForNewFile(name, path);
+    if (error != DOS_OK) return error;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, ownerOnly ? 0600 : 0666);
     if (fd < 0) return errno == EEXIST ? DOS_FILE_EXISTS : errnoToDos(errno, DOS_PATH_NOT_FOUND);
     OpenHandle h;
@@ -1524,12 +1533,9 @@ std::vector<LeftTemporary> leftTemporaries() {
 
 DosError keepLeftTemporary(const LeftTemporary& left, const char* name) {
     const DirectoryChange change;
-    Location where;
-    DosError error = locate(name, false, where);
+    std::string path;
+    const DosError error = pathForNewFile(name, path);
     if (error != DOS_OK) return error;
-    if (where.dosName.empty()) return DOS_PATH_NOT_FOUND;
-    if (!where.hostName.empty()) return DOS_FILE_EXISTS;
-    const std::string path = joinPath(where.directory, newHostName(where));
     (void)::chmod(left.path.c_str(), 0600);  // a rescue file: the owner's alone
     // Never over an existing file: where the file system cannot rename
     // without replacing, a second link and then the old name's removal.
