@@ -13,11 +13,10 @@ import argparse
 import os
 import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_e2e import (SKIP, Failures, Tmux, child_pid, process_gone, read_lines, shell_quote,  # noqa: E402
-                      start_qln, stop_qln, terminal_is_sane, wait_for)
+from tmux_e2e import (SKIP, Failures, child_pid, process_gone, read_lines, run_checks,  # noqa: E402
+                      shell_quote, start_qln, stop_qln, terminal_is_sane, wait_for)
 
 REMINDER = "Type exit and press ENTER to return to the Quillon"
 # What a shell adds to its environment by itself.
@@ -160,18 +159,9 @@ def main():
         print("tmux is not installed: skipped")
         return SKIP
     failures = Failures()
-    with tempfile.TemporaryDirectory(prefix="qln-dosexit-") as workdir:
-        try:
-            test_exit_and_return(args, workdir, failures)
-            test_second_visit_starts_on_a_clear_screen(args, workdir, failures)
-            test_reminder_after_the_shells_own_start_up(args, workdir, failures)
-            test_hang_up_in_the_shell(args, workdir, failures)
-        finally:
-            for t in Tmux.started:
-                t.kill()
-    failed = len(failures.messages)
-    print("%d check(s) failed" % failed if failed else "all checks passed")
-    return 1 if failed else 0
+    checks = (test_exit_and_return, test_second_visit_starts_on_a_clear_screen,
+              test_reminder_after_the_shells_own_start_up, test_hang_up_in_the_shell)
+    return run_checks([lambda workdir, check=check: check(args, workdir, failures) for check in checks], failures)
 
 
 if __name__ == "__main__":

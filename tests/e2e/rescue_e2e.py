@@ -20,11 +20,10 @@ import shutil
 import signal
 import stat
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_e2e import (SKIP, Failures, Tmux, child_pid, process_gone, read_lines, shell_quote,  # noqa: E402
-                      terminal_is_sane, wait_for)
+from tmux_e2e import (SKIP, Failures, Tmux, child_pid, process_gone, read_lines, run_checks,  # noqa: E402
+                      shell_quote, terminal_is_sane, wait_for)
 
 # Typed as one paragraph, it wraps at the screen's edge: in the file the
 # soft break must be a space again.
@@ -166,16 +165,9 @@ def main():
         print("tmux is not installed: skipped")
         return SKIP
     failures = Failures()
-    with tempfile.TemporaryDirectory(prefix="qln-rescue-") as workdir:
-        try:
-            for test in (test_signals, test_closed_terminal, test_nothing_unsaved):
-                test(args, workdir, failures)
-        finally:
-            for t in Tmux.started:
-                t.kill()
-    failed = len(failures.messages)
-    print("%d check(s) failed" % failed if failed else "all checks passed")
-    return 1 if failed else 0
+    checks = (test_signals, test_closed_terminal, test_nothing_unsaved)
+    return run_checks([lambda workdir, check=check: check(args, workdir, failures) for check in checks], failures)
+
 
 if __name__ == "__main__":
     sys.exit(main())

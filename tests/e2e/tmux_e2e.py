@@ -952,17 +952,7 @@ def main():
         print("tmux is not installed: skipped")
         return SKIP
     failures = Failures()
-    with tempfile.TemporaryDirectory(prefix="qln-e2e-") as workdir:
-        try:
-            GROUPS[args.group](args, workdir, failures)
-        finally:
-            for tmux in Tmux.started:
-                tmux.kill()
-    if failures.messages:
-        print("%d check(s) failed" % len(failures.messages))
-        return 1
-    print("all checks passed")
-    return 0
+    return run_checks([lambda workdir: GROUPS[args.group](args, workdir, failures)], failures)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,6 @@ import os
 import shutil
 import signal
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -151,18 +150,7 @@ def main():
         return e2e.SKIP
     failures = e2e.Failures()
     checks = (test_typing_and_replace, test_erase_keeps_bold, test_nothing_to_undo, test_undo_to_saved)
-    with tempfile.TemporaryDirectory(prefix="qln-e2e-") as workdir:
-        try:
-            for check in checks:
-                check(args, workdir, failures)
-        finally:
-            for tmux in e2e.Tmux.started:
-                tmux.kill()
-    if failures.messages:
-        print("%d check(s) failed" % len(failures.messages))
-        return 1
-    print("all checks passed")
-    return 0
+    return e2e.run_checks([lambda workdir, check=check: check(args, workdir, failures) for check in checks], failures)
 
 
 if __name__ == "__main__":
