@@ -689,11 +689,7 @@ uint16_t lineEndsBefore(uint16_t pos, int count) {
 }
 
 uint16_t rebreakStretch(uint16_t first, uint16_t last) {
-    const uint16_t after = lineEndsBefore(first, 2);
-    const uint16_t start = after <= doc.beforeStart ? normalised(doc.textStart) : nextTextPos(after);
-    const uint16_t paragraphEnd = scanToParagraphEnd(last);
-    // The paragraph end is placed too: a line that is full just before it breaks.
-    const uint16_t limit = paragraphEnd < doc.textEnd ? paragraphEnd + 1 : doc.textEnd;
+    const auto [after, start, limit] = rebreakReach(first, last);
     ScreenPlace place;
     if (!placeBackFrom(doc.cursor, cursorPlace(), start, place)) {
         if (start >= normalised(doc.cursor)) {
@@ -709,6 +705,15 @@ uint16_t rebreakStretch(uint16_t first, uint16_t last) {
 }
 
 }  // namespace
+
+RebreakReach rebreakReach(uint16_t first, uint16_t last) {
+    const uint16_t after = lineEndsBefore(first, 2);
+    const uint16_t start = after <= doc.beforeStart ? normalised(doc.textStart) : nextTextPos(after);
+    const uint16_t paragraphEnd = scanToParagraphEnd(last);
+    // The paragraph end is placed too: a line that is full just before it breaks.
+    const uint16_t limit = paragraphEnd < doc.textEnd ? static_cast<uint16_t>(paragraphEnd + 1) : doc.textEnd;
+    return RebreakReach{after, start, limit};
+}
 
 uint16_t rebreakAroundChange(uint16_t firstChanged, uint16_t cursor) {
     const uint16_t first = firstChanged < cursor ? firstChanged : cursor;

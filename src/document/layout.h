@@ -82,6 +82,15 @@ void rebreakLines(uint16_t after, uint16_t limit);
 void rebreakAll();
 void rebreakToEnd(uint16_t after);
 void rebreakNearGap(uint16_t after);  // limit afterGap + REBREAK_REACH, or textEnd
+// What a re-break around first .. last covers: the lines from the one after
+// the second line end before first (`after`: that line end, or beforeStart)
+// to `limit`, just past the end of last's paragraph.
+struct RebreakReach {
+    uint16_t after;
+    uint16_t start;
+    uint16_t limit;
+};
+RebreakReach rebreakReach(uint16_t first, uint16_t last);
 // Re-breaks from two line ends before firstChanged to the end of the cursor's
 // paragraph and sets drawFrom to the start of that stretch, with its place in
 // cursorRow / cursorCol / cursorAttr / cursorInPrinterCodes (measured from the

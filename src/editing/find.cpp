@@ -1,7 +1,8 @@
 // Find and Replace.
 #include "editing/find.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <iterator>
 #include <span>
 
 #include "document/buffer.h"
@@ -17,6 +18,7 @@
 #include "screen/output.h"
 
 FindState findState;
+bool replaceEverywhereKeepsLines = true;
 
 namespace {
 
@@ -45,6 +47,40 @@ bool matchesAt(uint16_t b, uint16_t m) {
     for (uint16_t i = m; i-- > 0;)
         if (!bytesAgree(fs.searchText[i], doc.bytes[b + i])) return false;
     return true;
+}
+
+// How far the next candidate can be from one whose last byte is c: to the
+// nearest earlier character of the search text that c agrees with, or past
+// c altogether (the candidates in between would put c under a character it
+// disagrees with). Kept for the search text and case rule it was made for.
+struct SkipTable {
+    uint8_t text[SEARCH_TEXT_MAX];
+    uint16_t length = 0;
+    uint8_t matchCase = 0;
+    uint8_t shift[256];
+};
+SkipTable skipTable;
+
+// Every byte of the text that bytesAgree lets stand for the character wanted.
+template <typename F>
+void forEachAgreeingByte(uint8_t wanted, F f) {
+    f(wanted);
+    if (wanted == SPACE_BYTE) f(SOFT_BREAK);
+    const uint8_t partner = wanted ^ CASE_BIT;
+    if (fs.matchCase == NO_LETTER && foldable(wanted) && foldable(partner)) f(partner);
+}
+
+const uint8_t* skipTableFor(uint16_t m) {
+    SkipTable& t = skipTable;
+    if (t.length == m && t.matchCase == fs.matchCase && std::equal(fs.searchText, fs.searchText + m, t.text))
+        return t.shift;
+    std::fill(std::begin(t.shift), std::end(t.shift), static_cast<uint8_t>(m));
+    for (uint16_t j = 0; j + 1 < m; ++j)
+        forEachAgreeingByte(fs.searchText[j], [&](uint8_t c) { t.shift[c] = static_cast<uint8_t>(m - 1 - j); });
+    std::copy(fs.searchText, fs.searchText + m, t.text);
+    t.length = m;
+    t.matchCase = fs.matchCase;
+    return t.shift;
 }
 
 bool isWholeWordAt(uint16_t b, uint16_t m) {
@@ -84,10 +120,17 @@ size_t shownCountDigits = 0;
 void showCount(bool firstTime) {
     if (firstTime) showMessage(REPLACED_LABEL);
     gotoRowCol(PROMPT_ROW, REPLACED_COUNT_COLUMN);
+    // In decimal, the digits filled in from the right.
     char digits[8];
-    const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(fs.replacedCount));
-    putString(digits);
-    const size_t width = n > 0 ? static_cast<size_t>(n) : 0;
+    char* first = std::end(digits) - 1;
+    *first = 0;
+    unsigned n = fs.replacedCount;
+    do {
+        *--first = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    putString(first);
+    const size_t width = static_cast<size_t>(std::end(digits) - 1 - first);
     if (firstTime || width != shownCountDigits) showScriptHere(OCCURRENCES_LABEL);
     shownCountDigits = width;
 }
@@ -140,11 +183,8 @@ bool escapeWaiting() {
     return false;
 }
 
-// Replaces the occurrence at the cursor; afterwards the cursor stands on the
-// last replaced byte, so the search goes on after the replacement. Returns
-// the replacement's start with its place as the text now stands: the run
-// measures the next occurrence from it and goes back to it at the end.
-KnownPlace replaceAtCursor(bool redraw) {
+// Puts the replacement text in place of the occurrence at the cursor.
+void putReplacement() {
     const uint16_t b = doc.cursor;
     const uint16_t m = fs.searchLength, r = fs.replaceLength;
     textSaved = false;
@@ -157,11 +197,28 @@ KnownPlace replaceAtCursor(bool redraw) {
         doc.textEnd = static_cast<uint16_t>(doc.textEnd - (m - r));
     }
     copyBytes(std::span<const uint8_t>(fs.replaceText, r), documentSpan(b, r), r);
+}
+
+// The cursor on the replacement's last byte, so that the search goes on
+// after it; start is the replacement's start with its place.
+void putCursorOnReplacementEnd(const KnownPlace& start) {
+    const uint16_t last = static_cast<uint16_t>(start.pos + fs.replaceLength - 1);
+    doc.cursor = last;
+    setCursorPlace(placeFrom(start.pos, start.place, last));
+}
+
+// Replaces the occurrence at the cursor; afterwards the cursor stands on the
+// last replaced byte, so the search goes on after the replacement. Returns
+// the replacement's start with its place as the text now stands: the run
+// measures the next occurrence from it and goes back to it at the end.
+KnownPlace replaceAtCursor(bool redraw) {
+    const uint16_t b = doc.cursor;
+    putReplacement();
     // Nothing before b changed, so its place holds for the re-break.
     const uint16_t from = rebreakAroundCursor();
     const ScreenPlace fromPlace = cursorPlace();
     const KnownPlace start{b, placeFrom(from, fromPlace, b), layout.scrollTop};
-    const uint16_t last = static_cast<uint16_t>(b + r - 1);
+    const uint16_t last = static_cast<uint16_t>(b + fs.replaceLength - 1);
     doc.cursor = last;
     if (redraw) {
         layout.highlightMode = HighlightMode::NONE;
@@ -172,13 +229,85 @@ KnownPlace replaceAtCursor(bool redraw) {
         if (layout.cursorPassed) return start;
     }
     // The replacement's own place is known now: measure the rest from it.
-    setCursorPlace(placeFrom(b, start.place, last));
+    putCursorOnReplacementEnd(start);
+    return start;
+}
+
+// A replacement as long as the text it replaces, whose characters all lay
+// out as one column each and none of them a space, breaks no line
+// differently. When every occurrence is replaced without a question, the
+// lines then need breaking again only where they have not been broken since
+// the run began: re-breaking a stretch that was broken afresh gives the same
+// breaks, as its lines start where they started before. The run keeps the
+// stretch it broke afresh, [start, end), which always ends just past a
+// paragraph end (or at the end of the text).
+struct FreshLines {
+    bool known = false;
+    uint16_t start = 0;
+    uint16_t end = 0;
+};
+
+bool laysOutAsOneColumn(uint8_t b) { return !isLineEnd(b) && !isFormatCode(b) && b != GAP_MARK && b != SPACE_BYTE; }
+
+bool replacementKeepsLines() {
+    if (fs.searchLength != fs.replaceLength || layout.printLayout) return false;
+    const uint8_t* const search = fs.searchText;
+    const uint8_t* const replacement = fs.replaceText;
+    return std::all_of(search, search + fs.searchLength, laysOutAsOneColumn) &&
+           std::all_of(replacement, replacement + fs.replaceLength, laysOutAsOneColumn);
+}
+
+// The bytes a re-break may change before the replacement, kept to see
+// whether it did; a longer stretch counts as changed.
+constexpr uint16_t COMPARED_BYTES_MAX = 512;
+
+// replaceAtCursor(false) for a replacement that keeps the lines, with the
+// cursor's place right and `previous` (the last replacement, or the document
+// start) a place that every earlier re-break left true. The bytes, the
+// breaks and the places come out as replaceAtCursor's: the lines are broken
+// again only beyond the fresh stretch, and the replacement's place is
+// measured again only when that changed a break before it.
+KnownPlace replaceKeepingLines(const KnownPlace& previous, FreshLines& fresh) {
+    const uint16_t b = doc.cursor;
+    const ScreenPlace before = cursorPlace();
+    const RebreakReach reach = rebreakReach(b, b);
+    if (fresh.known && reach.start >= fresh.start && reach.limit <= fresh.end) {
+        putReplacement();
+        layout.drawFrom = reach.start;
+        const KnownPlace start{b, before, layout.scrollTop};
+        putCursorOnReplacementEnd(start);
+        return start;
+    }
+    // Lines from the fresh stretch on are broken alike from either start.
+    const bool extend = fresh.known && reach.start >= fresh.start && reach.start <= fresh.end;
+    const uint16_t from = extend ? fresh.end : reach.start;
+    if (from < previous.pos) {
+        // The re-break reaches back past the last known place.
+        fresh = FreshLines{true, reach.start, reach.limit};
+        return replaceAtCursor(false);
+    }
+    uint8_t kept[COMPARED_BYTES_MAX];
+    const uint16_t compared = static_cast<uint16_t>(b - from);
+    const bool comparable = compared <= COMPARED_BYTES_MAX;
+    if (comparable) std::copy(doc.bytes + from, doc.bytes + b, kept);
+    putReplacement();
+    rebreakLines(extend ? static_cast<uint16_t>(fresh.end - 1) : reach.after, reach.limit);
+    fresh = FreshLines{true, extend ? fresh.start : reach.start, reach.limit};
+    const bool unchanged = comparable && std::equal(kept, kept + compared, doc.bytes + from);
+    layout.drawFrom = reach.start;
+    const KnownPlace start{b, unchanged ? before : placeMeasuredFrom(previous, b), layout.scrollTop};
+    putCursorOnReplacementEnd(start);
     return start;
 }
 
 void replaceLoop() {
     const uint16_t m = fs.searchLength, r = fs.replaceLength;
     const bool everywhere = fs.everywhere == YES_LETTER;
+    // Measuring takes out misplaced paragraph codes, moving what follows;
+    // the lines are then kept by re-breaking at every replacement again.
+    const unsigned codesDeletedBefore = layout.codesDeleted;
+    const bool keepingLines = everywhere && replacementKeepsLines() && replaceEverywhereKeepsLines;
+    FreshLines fresh;
     uint16_t from = doc.beforeStart;
     bool countShown = false;
     for (;;) {
@@ -208,7 +337,10 @@ void replaceLoop() {
         if (escapeWaiting()) return;
         // Each replacement asked about is an undo step; everywhere, the whole run is one.
         if (!everywhere) beginStep();
-        fs.reference = replaceAtCursor(!everywhere);
+        if (keepingLines && layout.codesDeleted == codesDeletedBefore)
+            fs.reference = replaceKeepingLines(fs.reference, fresh);
+        else
+            fs.reference = replaceAtCursor(!everywhere);
         ++fs.replacedCount;
         from = doc.cursor;
     }
@@ -255,14 +387,19 @@ bool readText(DisplayScript prompt, bool allowEmpty, uint8_t (&field)[SEARCH_FIE
 
 FindResult findNext(uint16_t from) {
     const uint16_t m = fs.searchLength;
-    if (m == 0 || m > SEARCH_TEXT_MAX) return FindResult{false, from};
-    for (uint32_t b = uint32_t{from} + 1; b + m <= doc.textEnd; ++b) {
-        if (b < doc.textStart) continue;
+    if (m == 0 || m > SEARCH_TEXT_MAX || doc.textEnd < m) return FindResult{false, from};
+    const uint8_t* const shift = skipTableFor(m);
+    const uint8_t* const bytes = doc.bytes;
+    const uint32_t lastCandidate = doc.textEnd - m;
+    uint32_t b = uint32_t{from} + 1;
+    if (b < doc.textStart) b = doc.textStart;
+    while (b <= lastCandidate) {
         const uint16_t at = static_cast<uint16_t>(b);
-        if (!matchesAt(at, m)) continue;
-        if (fs.wholeWords == YES_LETTER && !isWholeWordAt(at, m)) continue;
-        fs.foundAny = true;
-        return FindResult{true, at};
+        if (matchesAt(at, m) && (fs.wholeWords != YES_LETTER || isWholeWordAt(at, m))) {
+            fs.foundAny = true;
+            return FindResult{true, at};
+        }
+        b += shift[bytes[b + m - 1]];
     }
     return FindResult{false, from};
 }

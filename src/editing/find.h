@@ -43,4 +43,9 @@ FindResult findNext(uint16_t from);
 // (at most SEARCH_TEXT_MAX characters are kept).
 void setFindText(uint8_t (&field)[SEARCH_FIELD_SIZE], uint16_t& length, const uint8_t* text, uint16_t count);
 
+// Replace everywhere with a replacement that breaks no line differently
+// re-breaks only lines not broken since it began (on unless a test compares
+// it with re-breaking at every replacement).
+extern bool replaceEverywhereKeepsLines;
+
 void resetFindRecords();

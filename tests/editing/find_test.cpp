@@ -1,5 +1,9 @@
 // Find and Replace: the matching rule on its own, and the function driven by
 // keys through the headless backend.
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "editing/editing_scripts.h"
 #include "editing_fixture.h"
 
@@ -151,6 +155,176 @@ TEST_F(Find, AnOccurrenceFarDownIsShownWhereItStands) {
     EXPECT_EQ(inverseColumnsAt(0, shownOn), "######");
     EXPECT_EQ(documentBuffer.cursor, lineStart(50));
     EXPECT_EQ(layout.cursorRow, shownOn);
+}
+
+// The search passes over candidates by the last byte of each; it must stop
+// exactly where trying every candidate in turn by the matching rule stops.
+TEST_F(Find, FindNextStopsWhereTryingEveryCandidateStops) {
+    // Letters of both cases, the signs between the capitals and the small
+    // letters, an accented letter, spaces, soft breaks and paragraph ends.
+    const std::string alphabet = "aAbBtThHeE[`_ 1" + bytes({0x82, SOFT_BREAK, PARA_END});
+    const std::string searchAlphabet = "aAbBtThHeE[`_ 1" + bytes({0x82});
+    std::mt19937 rng(19);
+    auto pick = [&](const std::string& from) { return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)]; };
+    auto agree = [](uint8_t wanted, uint8_t seen, bool matchCase) {
+        if (wanted == seen || (wanted == ' ' && seen == SOFT_BREAK)) return true;
+        auto letter = [](uint8_t b) { return b >= 0x41 && b <= 0x7A; };
+        return !matchCase && letter(wanted) && letter(seen) && (wanted & 0xDF) == (seen & 0xDF);
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string t, search;
+        const int length = std::uniform_int_distribution<int>(0, 40)(rng);
+        for (int i = 0; i < length; ++i) t.push_back(pick(alphabet));
+        const int m = std::uniform_int_distribution<int>(1, 4)(rng);
+        for (int i = 0; i < m; ++i) search.push_back(pick(searchAlphabet));
+        const bool matchCase = round % 2 == 0, whole = round % 3 == 0;
+        store(t);
+        this->search(search, matchCase ? 'Y' : 'N', whole ? 'Y' : 'N');
+        for (uint16_t from = 0; from <= t.size(); ++from) {
+            int expected = 0;
+            for (size_t b = from + 1u; expected == 0 && b + m <= t.size() + 1; ++b) {
+                bool ok = true;
+                for (int i = 0; ok && i < m; ++i)
+                    ok = agree(static_cast<uint8_t>(search[i]), static_cast<uint8_t>(t[b - 1 + i]), matchCase);
+                if (ok && whole) {
+                    ok = (b == 1 || !isWordChar(static_cast<uint8_t>(t[b - 2]))) &&
+                         (b - 1 + m >= t.size() || !isWordChar(static_cast<uint8_t>(t[b - 1 + m])));
+                }
+                if (ok) expected = static_cast<int>(b);
+            }
+            const FindResult r = findNext(from);
+            ASSERT_EQ(r.found ? r.position : 0, expected)
+                << "search \"" << search << "\" in \"" << t << "\" from " << from << (matchCase ? " case" : "")
+                << (whole ? " whole" : "");
+        }
+    }
+}
+
+// Replace everywhere with a replacement that lays out as the text it
+// replaces re-breaks only the lines no earlier replacement re-broke. What it
+// leaves must be what re-breaking at every replacement leaves: the bytes with
+// their breaks, the cursor and its place, the screen, the count and the one
+// undo step back to the text as it was.
+class ReplaceEverywhere : public Find {
+protected:
+    struct Outcome {
+        std::string text;
+        uint16_t cursor;
+        ScreenPlace place;
+        uint16_t scrollTop;
+        uint16_t count;
+        std::vector<std::pair<uint8_t, uint8_t>> screen;
+        unsigned bells;
+        unsigned codesDeleted;
+        std::string undone;
+        uint16_t cursorUndone;
+    };
+
+    // How the document stands before the run. The keys wait for the report
+    // before its Enter (<snap>): type-ahead is cleared there.
+    enum class Layout { FRESH, WIDER_THAN_NOW, NARROWER_THAN_NOW, PARTLY };
+
+    Outcome replace(const std::string& t, Layout how, const std::string& keys, bool keepLines) {
+        SetUp();
+        replaceEverywhereKeepsLines = keepLines;
+        if (how == Layout::FRESH) {
+            load(t, 1);
+        } else if (how == Layout::WIDER_THAN_NOW || how == Layout::NARROWER_THAN_NOW) {
+            // Broken for one width, shown in another: every long line is stale.
+            const bool wider = how == Layout::WIDER_THAN_NOW;
+            settings.screenLineWidth = wider ? 80 : 50;
+            load(t, 1);
+            settings.screenLineWidth = wider ? 50 : 80;
+            locateCursor(documentBuffer.cursor);
+            redrawWindow();
+        } else {
+            // Only the first stretch broken at all; the rest has no breaks.
+            store(t, 1);
+            rebreakLines(documentBuffer.beforeStart, static_cast<uint16_t>(1 + t.size() / 3));
+            locateCursor(1);
+            redrawWindow();
+        }
+        const unsigned bellsBefore = backend.bells();
+        const unsigned codesBefore = layout.codesDeleted;
+        const std::string before = plainText();
+        const unsigned stepsBefore = historySteps();
+        beginFunctionStep();
+        EXPECT_TRUE(run(findCommand, keys));
+        endFunctionStep();
+        replaceEverywhereKeepsLines = true;
+        Outcome o{text(), documentBuffer.cursor, cursorPlace(), layout.scrollTop, findState.replacedCount, {},
+                  backend.bells() - bellsBefore, layout.codesDeleted - codesBefore, {}, 0};
+        for (int i = 0; i < host::SCREEN_CELLS; ++i)
+            o.screen.emplace_back(host::videoMemory()[i].character, host::videoMemory()[i].attribute);
+        if (plainText() != before) {
+            EXPECT_EQ(historySteps(), stepsBefore + 1);
+            EXPECT_EQ(undoStep(), HistoryMove::DONE);
+            o.undone = plainText();
+            EXPECT_EQ(o.undone, before);
+            o.cursorUndone = documentBuffer.cursor;
+        }
+        return o;
+    }
+};
+
+TEST_F(ReplaceEverywhere, ReBreakingOnlyFreshLinesLeavesWhatReBreakingAtEveryReplacementLeaves) {
+    const std::string bold = bytes({BOLD_ON}), boldOff = bytes({BOLD_OFF});
+    const std::string underline = bytes({UNDERLINE_ON}), underlineOff = bytes({UNDERLINE_OFF});
+    const std::string indent = bytes({INDENT_CODE}), para = bytes({PARA_END});
+    const std::string printer = bytes({PRINTER_CODE_START}), printerOff = bytes({PRINTER_CODE_END});
+    // Long paragraphs the layout wraps, with the word several times a line,
+    // each starting with lines without it.
+    const std::string filler = repeat("a filler word, ", 12);
+    std::string prose = filler;
+    for (int i = 0; i < 40; ++i) {
+        prose += "the cat and the other dog saw The thEme of the day, then THE end ";
+        if (i % 7 == 6) prose += para + (i % 2 ? indent : "") + filler;
+    }
+    std::string lines;  // short lines, a paragraph each, as a text file gives them
+    for (int i = 0; i < 60; ++i) lines += (i % 3 ? "of the license and The terms" : "no word here the day") + para;
+    const std::string codes = indent + "the " + bold + "the" + boldOff + " x" + underline + "the the" + underlineOff +
+                              " the" + printer + "the" + printerOff + "the" + para + indent + indent + "the day the";
+    // A paragraph code left standing after text below the window, where no
+    // drawing took it out: measuring takes it out on the way to the next word.
+    const std::string misplaced = repeat("the word ", 300) + indent + "x the tail the " + repeat("then the ", 20) +
+                                  para + filler + repeat("the end ", 20);
+    const std::string longWord = repeat("x", 200) + "the" + repeat("y", 90) + " the " + repeat("z", 100) + "the";
+    const std::string atTheEnds = "the" + para + "the" + para + repeat("the ", 50) + "the";
+    struct Case {
+        const char* name;
+        const std::string& text;
+    } texts[] = {{"prose", prose},       {"lines", lines},         {"codes", codes},
+                 {"misplaced code", misplaced}, {"a long word", longWord}, {"at the ends", atTheEnds}};
+    const char* runs[] = {
+        "the<Enter>THE<Enter><Enter><Enter>y<Enter><snap><Enter>",    // whole words, case exactly
+        "the<Enter>xyz<Enter>n<Enter>n<Enter>y<Enter><snap><Enter>",  // any case, within words
+        "THE<Enter>the<Enter>n<Enter><Enter>y<Enter><snap><Enter>",
+        "he<Enter>HE<Enter><Enter>n<Enter>y<Enter><snap><Enter>",
+        "the day<Enter>THE DAY<Enter><Enter><Enter>y<Enter><snap><Enter>",  // a space: re-broken every time
+        "the<Enter>these<Enter><Enter><Enter>y<Enter><snap><Enter>",    // longer: re-broken every time
+    };
+    for (const Case& c : texts) {
+        for (Layout how : {Layout::FRESH, Layout::WIDER_THAN_NOW, Layout::NARROWER_THAN_NOW, Layout::PARTLY}) {
+            for (const char* keys : runs) {
+                SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(how)) + " " + keys);
+                const Outcome fast = replace(c.text, how, keys, true);
+                const Outcome each = replace(c.text, how, keys, false);
+                EXPECT_EQ(fast.text, each.text);
+                EXPECT_EQ(fast.cursor, each.cursor);
+                EXPECT_EQ(fast.place.row, each.place.row);
+                EXPECT_EQ(fast.place.col, each.place.col);
+                EXPECT_EQ(fast.place.attr, each.place.attr);
+                EXPECT_EQ(fast.place.inPrinterCodes, each.place.inPrinterCodes);
+                EXPECT_EQ(fast.scrollTop, each.scrollTop);
+                EXPECT_EQ(fast.count, each.count);
+                EXPECT_TRUE(fast.screen == each.screen);
+                EXPECT_EQ(fast.bells, each.bells);
+                EXPECT_EQ(fast.codesDeleted, each.codesDeleted);
+                EXPECT_EQ(fast.undone, each.undone);
+                EXPECT_EQ(fast.cursorUndone, each.cursorUndone);
+            }
+        }
+    }
 }
 
 }  // namespace
