@@ -67,7 +67,7 @@ void flushKeyboardBuffer();                 // discard keystrokes typed ahead (p
 // command. False when the last keystroke read was no paste; reading the next
 // keystroke drops a text not taken.
 bool takePastedText(std::string& text);
-void waitForInput();                        // idle a little while no key waits
+void waitForInput();                        // the screen brought up to date, idle a little while no key waits
 
 // ---- clock and speaker ----
 uint32_t biosTicks();                       // about 18.2 a second

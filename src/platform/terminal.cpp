@@ -11,9 +11,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -143,10 +145,13 @@ void endGathering() {
     static char buffer[GATHER_PIPE_BYTES];
     size_t length = 0;
     for (;;) {
-        const ssize_t n = read(gathering.readEnd, buffer + length, sizeof buffer - length);
+        const size_t room = sizeof buffer - length;
+        const ssize_t n = read(gathering.readEnd, buffer + length, room);
         if (n > 0) {
             length += static_cast<size_t>(n);
-            if (length == sizeof buffer) break;
+            // A pipe gives all it holds up to the size asked for: less than
+            // that means it is empty, and asking again would only say so.
+            if (static_cast<size_t>(n) < room || length == sizeof buffer) break;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -312,15 +317,17 @@ void setUpColours(TerminalBackend& backend) {
     start_color();
     // Colour pair 0 is white on black, like the adapter's blank screen.
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    // The highest pair first: the screen library grows its table of pairs
+    // to the highest number asked for, copying it each time it grows.
     if (COLORS >= 16 && COLOR_PAIRS > 128) {
         backend.setColourScheme(SCHEME_SIXTEEN);
-        for (short bg = 0; bg < 8; ++bg)
-            for (short fg = 0; fg < 16; ++fg)
+        for (short bg = 7; bg >= 0; --bg)
+            for (short fg = 15; fg >= 0; --fg)
                 init_pair(static_cast<short>(1 + bg * 16 + fg), static_cast<short>(CGA_TO_CURSES[fg & 7] + (fg & 8)),
                           CGA_TO_CURSES[bg]);
     } else {
         backend.setColourScheme(SCHEME_EIGHT);
-        for (short bg = 0; bg < 8; ++bg)
+        for (short bg = 7; bg >= 0; --bg)
             for (short fg = 0; fg < 8; ++fg)
                 if (bg * 8 + (7 - fg) != 0)
                     init_pair(static_cast<short>(bg * 8 + (7 - fg)), CGA_TO_CURSES[fg], CGA_TO_CURSES[bg]);
@@ -348,6 +355,19 @@ constexpr int SCROLL_MIN_GAIN = 64;
 // The cell a scroll brings in: a space, white on black (colour pair 0).
 constexpr uint8_t BLANK_CHARACTER = 0x20;
 constexpr uint8_t BLANK_ATTRIBUTE = 0x07;
+
+// What scrolling rows takes, looked up once: the terminal's description does
+// not change while the program runs, and a look-up costs more than the test.
+struct ScrollCaps {
+    const char* region = nullptr;   // csr
+    const char* address = nullptr;  // cup
+    const char* upMany = nullptr;   // indn
+    const char* upOne = nullptr;    // ind
+    const char* downMany = nullptr; // rin
+    const char* downOne = nullptr;  // ri
+    bool backColourErase = false;   // bce
+};
+ScrollCaps scrollCaps;
 
 }  // namespace
 
@@ -449,12 +469,27 @@ bool TerminalBackend::handleEvents() {
 }
 
 bool TerminalBackend::rowShown(int wantedRow, int shownRow, const VideoState& v) const {
+    // Every row is compared at every update: a shown cell is taken as one
+    // number (character, attribute, mode, valid) and compared with the
+    // wanted cell made the same, a few cells at a time.
+    static_assert(sizeof(Shown) == 4 && offsetof(Shown, cell) == 0 && offsetof(Shown, mode) == 2 &&
+                  offsetof(Shown, valid) == 3 && sizeof(Cell) == 2 && std::endian::native == std::endian::little);
     const Shown* shown = shown_ + shownRow * SCREEN_COLUMNS;
     const Cell* wanted = v.cells + wantedRow * SCREEN_COLUMNS;
-    for (int c = 0; c < SCREEN_COLUMNS; ++c)
-        if (!shown[c].valid || shown[c].mode != v.mode || shown[c].cell.character != wanted[c].character ||
-            shown[c].cell.attribute != wanted[c].attribute)
-            return false;
+    const uint32_t asShown = uint32_t{v.mode} << 16 | uint32_t{1} << 24;
+    constexpr int STEP = 8;
+    static_assert(SCREEN_COLUMNS % STEP == 0);
+    for (int c = 0; c < SCREEN_COLUMNS; c += STEP) {
+        uint32_t differ = 0;
+        for (int k = c; k < c + STEP; ++k) {
+            uint32_t have = 0;
+            uint16_t want = 0;
+            std::memcpy(&have, &shown[k], sizeof have);
+            std::memcpy(&want, &wanted[k], sizeof want);
+            differ |= have ^ (want | asShown);
+        }
+        if (differ != 0) return false;
+    }
     return true;
 }
 
@@ -478,9 +513,25 @@ static int rowWeight(const VideoState& v, int row) {
 }
 
 void TerminalBackend::scrollMovedRows(const VideoState& v) {
-    const char* region = stringCap("csr");
-    const char* address = stringCap("cup");
-    if (!region || !address || tigetflag("bce") <= 0) return;  // scrolled-in rows must be blank as we know it
+    const char* region = scrollCaps.region;
+    const char* address = scrollCaps.address;
+    if (!region || !address || !scrollCaps.backColourErase) return;  // scrolled-in rows must be blank as we know it
+    bool changed[SCREEN_ROWS];
+    bool anyChanged = false;
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        changed[r] = !rowShown(r, r, v);
+        anyChanged = anyChanged || changed[r];
+    }
+    if (!anyChanged) return;
+    // A move gains only where a changed row is already shown on another row.
+    // Most updates (a typed character, the status line) change rows that are
+    // nowhere on the screen: those need no search.
+    bool movedRowSeen = false;
+    for (int r = 0; r < SCREEN_ROWS && !movedRowSeen; ++r) {
+        if (!changed[r]) continue;
+        for (int s = 0; s < SCREEN_ROWS && !movedRowSeen; ++s) movedRowSeen = s != r && rowShown(r, s, v);
+    }
+    if (!movedRowSeen) return;
     // A hash of every row as wanted and as shown: candidate moves are found
     // by comparing those, and only a matching pair is compared cell by cell.
     uint64_t wantedHash[SCREEN_ROWS], shownHash[SCREEN_ROWS];
@@ -499,15 +550,8 @@ void TerminalBackend::scrollMovedRows(const VideoState& v) {
     auto same = [&](int wantedRow, int shownRow) {
         return shownKnown[shownRow] && wantedHash[wantedRow] == shownHash[shownRow] && rowShown(wantedRow, shownRow, v);
     };
-    bool changed[SCREEN_ROWS];
-    bool anyChanged = false;
     int weight[SCREEN_ROWS];
-    for (int r = 0; r < SCREEN_ROWS; ++r) {
-        changed[r] = !same(r, r);
-        anyChanged = anyChanged || changed[r];
-        weight[r] = rowWeight(v, r);
-    }
-    if (!anyChanged) return;
+    for (int r = 0; r < SCREEN_ROWS; ++r) weight[r] = rowWeight(v, r);
     ScrollPlan best;
     int bestGain = SCROLL_MIN_GAIN;
     for (int shift = 1 - SCREEN_ROWS; shift < SCREEN_ROWS; ++shift) {
@@ -543,8 +587,8 @@ void TerminalBackend::scrollMovedRows(const VideoState& v) {
     }
     if (best.shift == 0) return;
     const int count = best.shift > 0 ? best.shift : -best.shift;
-    const char* many = stringCap(best.shift > 0 ? "indn" : "rin");
-    const char* one = stringCap(best.shift > 0 ? "ind" : "ri");
+    const char* many = best.shift > 0 ? scrollCaps.upMany : scrollCaps.downMany;
+    const char* one = best.shift > 0 ? scrollCaps.upOne : scrollCaps.downOne;
     if (!many && !one) return;
     std::string out = tiparm(region, best.top, best.bottom);
     out += tiparm(address, best.shift > 0 ? best.bottom : best.top, 0);
@@ -704,19 +748,15 @@ void TerminalBackend::refreshScreen() {
     const VideoState& v = videoState();
     // Most calls come while the program waits for a key with nothing new on
     // the screen: those send nothing at all, or only place the cursor.
-    int firstChange = 0;
-    while (firstChange < SCREEN_CELLS) {
-        const Shown& s = shown_[firstChange];
-        const Cell c = v.cells[firstChange];
-        if (!s.valid || s.mode != v.mode || s.cell.character != c.character || s.cell.attribute != c.attribute) break;
-        ++firstChange;
-    }
-    if (firstChange == SCREEN_CELLS && cursorShownAsWanted(v)) return;
+    int firstChangedRow = 0;
+    while (firstChangedRow < SCREEN_ROWS && rowShown(firstChangedRow, firstChangedRow, v)) ++firstChangedRow;
+    if (firstChangedRow == SCREEN_ROWS && cursorShownAsWanted(v)) return;
     const GatheredUpdate gathered;
-    if (firstChange < SCREEN_CELLS) scrollMovedRows(v);
+    if (firstChangedRow < SCREEN_ROWS) scrollMovedRows(v);
     // Each run of changed cells in a row goes to the screen library at once.
     cchar_t run[SCREEN_COLUMNS];
-    for (int row = firstChange / SCREEN_COLUMNS; row < SCREEN_ROWS; ++row) {
+    for (int row = firstChangedRow; row < SCREEN_ROWS; ++row) {
+        if (rowShown(row, row, v)) continue;
         int runStart = -1, runLength = 0;
         for (int column = 0; column <= SCREEN_COLUMNS; ++column) {
             bool changed = false;
@@ -956,17 +996,6 @@ Backend* createTerminalBackend(std::string& error) {
     std::setlocale(LC_CTYPE, "");
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-    // A terminal that cannot place the cursor (TERM=dumb, an editor's shell
-    // buffer) would show nothing at all while the program ran blind.
-    int setupError = 0;
-    if (setupterm(term, STDOUT_FILENO, &setupError) == OK) {
-        const bool addressable = stringCap("cup") != nullptr;
-        del_curterm(cur_term);
-        if (!addressable) {
-            error = std::string("qln: the terminal type \"") + term + "\" cannot place the cursor";
-            return nullptr;
-        }
-    }
     // Ours before the screen library starts, so it installs none of its own.
     installSignalHandlers();
     SCREEN* screen = newterm(nullptr, stdout, stdin);
@@ -975,6 +1004,21 @@ Backend* createTerminalBackend(std::string& error) {
         return nullptr;
     }
     set_term(screen);
+    // A terminal that cannot place the cursor (TERM=dumb, an editor's shell
+    // buffer) would show nothing at all while the program ran blind. The
+    // screen library has its start (the alternate screen) waiting to go out
+    // by then: letting it go goes nowhere, so the user's screen stays as it was.
+    if (stringCap("cup") == nullptr) {
+        const int terminal = dup(STDOUT_FILENO);
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (terminal >= 0 && nowhere >= 0) dup2(nowhere, STDOUT_FILENO);
+        delscreen(screen);
+        if (terminal >= 0 && nowhere >= 0) dup2(terminal, STDOUT_FILENO);
+        if (nowhere >= 0) close(nowhere);
+        if (terminal >= 0) close(terminal);
+        error = std::string("qln: the terminal type \"") + term + "\" cannot place the cursor";
+        return nullptr;
+    }
     cursesActive = 1;
     openGathering();
     raw();
@@ -1000,6 +1044,8 @@ Backend* createTerminalBackend(std::string& error) {
 
     cursorStyleCap = stringCap("Ss");
     cursorResetCap = stringCap("Se");
+    scrollCaps = ScrollCaps{stringCap("csr"), stringCap("cup"), stringCap("indn"), stringCap("ind"),
+                            stringCap("rin"),  stringCap("ri"),  tigetflag("bce") > 0};
     emergencyLength = 0;
     appendEmergency(stringCap("rmkx"));
     appendEmergency(stringCap("sgr0"));

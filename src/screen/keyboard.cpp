@@ -179,8 +179,7 @@ bool takeRealKey(KeyCode& key, bool pasteWanted) {
 void idleWhileWaiting() {
     if (statusIdleHook) statusIdleHook();
     host::checkPendingSignals();
-    host::refreshScreen();
-    host::waitForInput();
+    host::waitForInput();  // which brings the screen up to date first
 }
 
 KeyCode waitForKey(bool atTextCursor, bool pasteWanted) {
