@@ -108,7 +108,8 @@ void overwriteTextByte(uint16_t pos, uint8_t b) {
 void shiftUp(uint16_t from, uint16_t to, uint16_t count) {
     if (count == 0 || from >= to) return;
     if (!check(uint32_t{to} + count <= doc.capacity)) return;
-    for (uint16_t i = to; i > from; --i) doc.bytes[i - 1 + count] = doc.bytes[i - 1];
+    // A byte loop from the top down is not vectorised; memmove is.
+    std::copy_backward(doc.bytes + from, doc.bytes + to, doc.bytes + to + count);
 }
 
 void shiftDown(uint16_t from, uint16_t to, uint16_t count) {

@@ -144,6 +144,32 @@ uint16_t normalised(uint16_t pos) { return skipGapForward(pos); }
 
 // ---- measuring ----
 
+// Steps p over characters that take one column and end no line, as the
+// walk below steps over each (most of a text is made of them), stopping
+// before pos, the end of the text, the gap and any other byte.
+void passPlainCharacters(uint16_t& p, uint16_t pos, Pen& pen, uint8_t last) {
+    uint16_t end = (pos > p && pos < doc.textEnd) ? pos : doc.textEnd;
+    // The step onto the gap's first marker goes past the gap instead.
+    if (doc.gapOpen && doc.cursor > p && doc.cursor <= end) end = static_cast<uint16_t>(doc.cursor - 1);
+    // Kept in locals: stores through the byte pointer could alias them.
+    const uint8_t* const bytes = doc.bytes;
+    uint16_t q = p;
+    int row = pen.row, col = pen.col;
+    while (q < end) {
+        const uint8_t b = bytes[q];
+        if (b == PARA_END || b >= GAP_MARK) break;
+        if (col >= last) {
+            ++row;
+            col = 0;
+        }
+        ++col;
+        ++q;
+    }
+    p = q;
+    pen.row = row;
+    pen.col = col;
+}
+
 // Walks from `from` (pen before its byte) until pos and settles there.
 // Misplaced paragraph codes on the way are deleted; pos follows them.
 Pen measure(uint16_t from, Pen pen, uint16_t& pos, uint8_t last) {
@@ -152,6 +178,8 @@ Pen measure(uint16_t from, Pen pen, uint16_t& pos, uint8_t last) {
     KeptPositions kept;
     kept.add(&pos);
     while (p != pos && p < doc.textEnd) {
+        passPlainCharacters(p, pos, pen, last);
+        if (p == pos || p >= doc.textEnd) break;
         const uint8_t b = doc.bytes[p];
         if (misplacedCode(p, b)) {
             p = deleteMisplacedCode(p, kept);
@@ -681,6 +709,15 @@ namespace {
 // The line end `count` line ends before pos, or beforeStart.
 uint16_t lineEndsBefore(uint16_t pos, int count) {
     uint16_t q = normalised(pos);
+    if (!doc.gapOpen) {
+        // With the gap closed the bytes before pos are one run.
+        const uint8_t* const bytes = doc.bytes;
+        for (int found = 0; q > doc.textStart;) {
+            --q;
+            if (isLineEnd(bytes[q]) && ++found == count) return q;
+        }
+        return doc.beforeStart;
+    }
     for (int found = 0;;) {
         q = prevTextPos(q);
         if (q <= doc.beforeStart || q < doc.textStart) return doc.beforeStart;

@@ -18,7 +18,7 @@
 #include "screen/output.h"
 
 FindState findState;
-bool replaceEverywhereKeepsLines = true;
+bool replaceEverywhereShortcut = true;
 
 namespace {
 
@@ -58,6 +58,7 @@ struct SkipTable {
     uint16_t length = 0;
     uint8_t matchCase = 0;
     uint8_t shift[256];
+    bool endsMatch[256];  // agrees with the last character: worth comparing
 };
 SkipTable skipTable;
 
@@ -70,17 +71,19 @@ void forEachAgreeingByte(uint8_t wanted, F f) {
     if (fs.matchCase == NO_LETTER && foldable(wanted) && foldable(partner)) f(partner);
 }
 
-const uint8_t* skipTableFor(uint16_t m) {
+const SkipTable& skipTableFor(uint16_t m) {
     SkipTable& t = skipTable;
     if (t.length == m && t.matchCase == fs.matchCase && std::equal(fs.searchText, fs.searchText + m, t.text))
-        return t.shift;
+        return t;
     std::fill(std::begin(t.shift), std::end(t.shift), static_cast<uint8_t>(m));
     for (uint16_t j = 0; j + 1 < m; ++j)
         forEachAgreeingByte(fs.searchText[j], [&](uint8_t c) { t.shift[c] = static_cast<uint8_t>(m - 1 - j); });
+    std::fill(std::begin(t.endsMatch), std::end(t.endsMatch), false);
+    forEachAgreeingByte(fs.searchText[m - 1], [&](uint8_t c) { t.endsMatch[c] = true; });
     std::copy(fs.searchText, fs.searchText + m, t.text);
     t.length = m;
     t.matchCase = fs.matchCase;
-    return t.shift;
+    return t;
 }
 
 bool isWholeWordAt(uint16_t b, uint16_t m) {
@@ -258,44 +261,50 @@ bool replacementKeepsLines() {
 }
 
 // The bytes a re-break may change before the replacement, kept to see
-// whether it did; a longer stretch counts as changed.
+// whether it did; from further back the change counts as reaching back to
+// the re-break's start.
 constexpr uint16_t COMPARED_BYTES_MAX = 512;
 
-// replaceAtCursor(false) for a replacement that keeps the lines, with the
-// cursor's place right and `previous` (the last replacement, or the document
+// replaceAtCursor(false) for a replacement made without a question, with the
+// cursor's place right, no misplaced paragraph code before it (measuring
+// took them all out) and `previous` (the last replacement, or the document
 // start) a place that every earlier re-break left true. The bytes, the
-// breaks and the places come out as replaceAtCursor's: the lines are broken
-// again only beyond the fresh stretch, and the replacement's place is
-// measured again only when that changed a break before it.
-KnownPlace replaceKeepingLines(const KnownPlace& previous, FreshLines& fresh) {
+// breaks and the places come out as replaceAtCursor's, with less work: the
+// lines are broken again from two line ends back to the paragraph's end
+// (only beyond the fresh stretch when the replacement keeps the lines), and
+// the replacement's place, known before, is measured again only when the
+// re-break changed a byte before it, from the nearest place that the change
+// left true.
+KnownPlace replaceWithoutQuestion(const KnownPlace& previous, FreshLines& fresh, bool keepsLines) {
     const uint16_t b = doc.cursor;
-    const ScreenPlace before = cursorPlace();
-    const RebreakReach reach = rebreakReach(b, b);
-    if (fresh.known && reach.start >= fresh.start && reach.limit <= fresh.end) {
-        putReplacement();
-        layout.drawFrom = reach.start;
-        const KnownPlace start{b, before, layout.scrollTop};
-        putCursorOnReplacementEnd(start);
-        return start;
-    }
-    // Lines from the fresh stretch on are broken alike from either start.
-    const bool extend = fresh.known && reach.start >= fresh.start && reach.start <= fresh.end;
-    const uint16_t from = extend ? fresh.end : reach.start;
-    if (from < previous.pos) {
-        // The re-break reaches back past the last known place.
-        fresh = FreshLines{true, reach.start, reach.limit};
-        return replaceAtCursor(false);
-    }
-    uint8_t kept[COMPARED_BYTES_MAX];
-    const uint16_t compared = static_cast<uint16_t>(b - from);
-    const bool comparable = compared <= COMPARED_BYTES_MAX;
-    if (comparable) std::copy(doc.bytes + from, doc.bytes + b, kept);
+    KnownPlace start{b, cursorPlace(), layout.scrollTop};
     putReplacement();
-    rebreakLines(extend ? static_cast<uint16_t>(fresh.end - 1) : reach.after, reach.limit);
-    fresh = FreshLines{true, extend ? fresh.start : reach.start, reach.limit};
-    const bool unchanged = comparable && std::equal(kept, kept + compared, doc.bytes + from);
+    const RebreakReach reach = rebreakReach(b, b);
     layout.drawFrom = reach.start;
-    const KnownPlace start{b, unchanged ? before : placeMeasuredFrom(previous, b), layout.scrollTop};
+    const bool inFresh = keepsLines && fresh.known && reach.start >= fresh.start;
+    if (!(inFresh && reach.limit <= fresh.end)) {
+        // Lines from the fresh stretch on are broken alike from either start.
+        const bool extend = inFresh && reach.start <= fresh.end;
+        const uint16_t from = extend ? fresh.end : reach.start;
+        uint8_t kept[COMPARED_BYTES_MAX];
+        const uint16_t compared = static_cast<uint16_t>(b - from);
+        const bool comparable = compared <= COMPARED_BYTES_MAX;
+        if (comparable) std::copy(doc.bytes + from, doc.bytes + b, kept);
+        rebreakLines(extend ? static_cast<uint16_t>(fresh.end - 1) : reach.after, reach.limit);
+        if (keepsLines) fresh = FreshLines{true, extend ? fresh.start : reach.start, reach.limit};
+        // The first byte before the replacement that the re-break changed.
+        const uint16_t changed =
+            comparable ? static_cast<uint16_t>(from + (std::mismatch(kept, kept + compared, doc.bytes + from).first - kept))
+                       : from;
+        if (changed < b) {
+            if (changed >= previous.pos) {
+                start.place = placeMeasuredFrom(previous, b);
+            } else {
+                locateCursor(b);
+                start.place = cursorPlace();
+            }
+        }
+    }
     putCursorOnReplacementEnd(start);
     return start;
 }
@@ -304,9 +313,10 @@ void replaceLoop() {
     const uint16_t m = fs.searchLength, r = fs.replaceLength;
     const bool everywhere = fs.everywhere == YES_LETTER;
     // Measuring takes out misplaced paragraph codes, moving what follows;
-    // the lines are then kept by re-breaking at every replacement again.
+    // once it has, every replacement is re-broken and placed in full.
     const unsigned codesDeletedBefore = layout.codesDeleted;
-    const bool keepingLines = everywhere && replacementKeepsLines() && replaceEverywhereKeepsLines;
+    const bool shortcut = everywhere && replaceEverywhereShortcut;
+    const bool keepsLines = replacementKeepsLines();
     FreshLines fresh;
     uint16_t from = doc.beforeStart;
     bool countShown = false;
@@ -337,8 +347,8 @@ void replaceLoop() {
         if (escapeWaiting()) return;
         // Each replacement asked about is an undo step; everywhere, the whole run is one.
         if (!everywhere) beginStep();
-        if (keepingLines && layout.codesDeleted == codesDeletedBefore)
-            fs.reference = replaceKeepingLines(fs.reference, fresh);
+        if (shortcut && layout.codesDeleted == codesDeletedBefore)
+            fs.reference = replaceWithoutQuestion(fs.reference, fresh, keepsLines);
         else
             fs.reference = replaceAtCursor(!everywhere);
         ++fs.replacedCount;
@@ -388,18 +398,19 @@ bool readText(DisplayScript prompt, bool allowEmpty, uint8_t (&field)[SEARCH_FIE
 FindResult findNext(uint16_t from) {
     const uint16_t m = fs.searchLength;
     if (m == 0 || m > SEARCH_TEXT_MAX || doc.textEnd < m) return FindResult{false, from};
-    const uint8_t* const shift = skipTableFor(m);
+    const SkipTable& table = skipTableFor(m);
     const uint8_t* const bytes = doc.bytes;
     const uint32_t lastCandidate = doc.textEnd - m;
     uint32_t b = uint32_t{from} + 1;
     if (b < doc.textStart) b = doc.textStart;
     while (b <= lastCandidate) {
+        const uint8_t c = bytes[b + m - 1];
         const uint16_t at = static_cast<uint16_t>(b);
-        if (matchesAt(at, m) && (fs.wholeWords != YES_LETTER || isWholeWordAt(at, m))) {
+        if (table.endsMatch[c] && matchesAt(at, m) && (fs.wholeWords != YES_LETTER || isWholeWordAt(at, m))) {
             fs.foundAny = true;
             return FindResult{true, at};
         }
-        b += shift[bytes[b + m - 1]];
+        b += table.shift[c];
     }
     return FindResult{false, from};
 }

@@ -43,9 +43,11 @@ FindResult findNext(uint16_t from);
 // (at most SEARCH_TEXT_MAX characters are kept).
 void setFindText(uint8_t (&field)[SEARCH_FIELD_SIZE], uint16_t& length, const uint8_t* text, uint16_t count);
 
-// Replace everywhere with a replacement that breaks no line differently
-// re-breaks only lines not broken since it began (on unless a test compares
-// it with re-breaking at every replacement).
-extern bool replaceEverywhereKeepsLines;
+// Replace everywhere measures a replacement's place again only when the
+// re-break changed a line before it, and re-breaks only lines not broken
+// since it began when the replacement breaks no line differently. Off, every
+// replacement is re-broken and placed in full, as one asked about: what the
+// tests compare it with.
+extern bool replaceEverywhereShortcut;
 
 void resetFindRecords();

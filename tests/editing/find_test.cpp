@@ -200,11 +200,13 @@ TEST_F(Find, FindNextStopsWhereTryingEveryCandidateStops) {
     }
 }
 
-// Replace everywhere with a replacement that lays out as the text it
-// replaces re-breaks only the lines no earlier replacement re-broke. What it
-// leaves must be what re-breaking at every replacement leaves: the bytes with
-// their breaks, the cursor and its place, the screen, the count and the one
-// undo step back to the text as it was.
+// Replace everywhere measures a replacement's place again only when the
+// re-break changed a line before it, and with a replacement that lays out as
+// the text it replaces re-breaks only the lines no earlier replacement
+// re-broke. What it leaves must be what re-breaking and placing every
+// replacement in full leaves: the bytes with their breaks, the cursor and
+// its place, the screen, the count and the one undo step back to the text
+// as it was.
 class ReplaceEverywhere : public Find {
 protected:
     struct Outcome {
@@ -226,7 +228,7 @@ protected:
 
     Outcome replace(const std::string& t, Layout how, const std::string& keys, bool keepLines) {
         SetUp();
-        replaceEverywhereKeepsLines = keepLines;
+        replaceEverywhereShortcut = keepLines;
         if (how == Layout::FRESH) {
             load(t, 1);
         } else if (how == Layout::WIDER_THAN_NOW || how == Layout::NARROWER_THAN_NOW) {
@@ -251,7 +253,7 @@ protected:
         beginFunctionStep();
         EXPECT_TRUE(run(findCommand, keys));
         endFunctionStep();
-        replaceEverywhereKeepsLines = true;
+        replaceEverywhereShortcut = true;
         Outcome o{text(), documentBuffer.cursor, cursorPlace(), layout.scrollTop, findState.replacedCount, {},
                   backend.bells() - bellsBefore, layout.codesDeleted - codesBefore, {}, 0};
         for (int i = 0; i < host::SCREEN_CELLS; ++i)
@@ -267,7 +269,7 @@ protected:
     }
 };
 
-TEST_F(ReplaceEverywhere, ReBreakingOnlyFreshLinesLeavesWhatReBreakingAtEveryReplacementLeaves) {
+TEST_F(ReplaceEverywhere, TheShortcutsLeaveWhatReBreakingAndPlacingEveryReplacementLeaves) {
     const std::string bold = bytes({BOLD_ON}), boldOff = bytes({BOLD_OFF});
     const std::string underline = bytes({UNDERLINE_ON}), underlineOff = bytes({UNDERLINE_OFF});
     const std::string indent = bytes({INDENT_CODE}), para = bytes({PARA_END});
@@ -302,6 +304,9 @@ TEST_F(ReplaceEverywhere, ReBreakingOnlyFreshLinesLeavesWhatReBreakingAtEveryRep
         "he<Enter>HE<Enter><Enter>n<Enter>y<Enter><snap><Enter>",
         "the day<Enter>THE DAY<Enter><Enter><Enter>y<Enter><snap><Enter>",  // a space: re-broken every time
         "the<Enter>these<Enter><Enter><Enter>y<Enter><snap><Enter>",    // longer: re-broken every time
+        "the<Enter>t<Enter>n<Enter>n<Enter>y<Enter><snap><Enter>",      // shorter
+        "e d<Enter>ED<Enter><Enter>n<Enter>y<Enter><snap><Enter>",      // a space taken out
+        "the<Enter>a very long replacement<Enter><Enter><Enter>y<Enter><snap><Enter>",
     };
     for (const Case& c : texts) {
         for (Layout how : {Layout::FRESH, Layout::WIDER_THAN_NOW, Layout::NARROWER_THAN_NOW, Layout::PARTLY}) {
