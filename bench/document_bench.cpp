@@ -194,11 +194,15 @@ int main(int argc, char** argv) {
         std::printf("document_bench: valgrind is not installed; nothing measured\n");
         return 0;
     }
-    char base[] = "/tmp/qln-document-bench-XXXXXX";
-    if (!mkdtemp(base)) return 1;
+    // The program lists every folder above its home and its working folder
+    // to give them DOS names: the runs stand beside the benchmark, not in
+    // /tmp, whose listing other programs change between two runs, and work
+    // there.
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    std::string base = (fs::path(self).parent_path() / "qln-document-bench-XXXXXX").string();
+    if (!mkdtemp(base.data()) || chdir(base.c_str()) != 0) return 1;
     const fs::path folder = base;
 
-    const std::string self = fs::canonical("/proc/self/exe").string();
     // The words the dictionary lacks, found by a run of the program's own lookups.
     const fs::path probe = prepareFolder(folder, "probe", text, "");
     // Its status says nothing the additions file does not.
