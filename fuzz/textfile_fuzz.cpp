@@ -3,6 +3,8 @@
 // composed, converted, taken into the document (replacing it, or inserted
 // into a document that holds every kind of mark) and written back in its
 // form. Whatever the bytes:
+// - the reading with its block copy and runs is the reading of every
+//   character one at a time;
 // - the converted text holds only what Write mode types and paragraph ends,
 //   and the document afterwards satisfies every invariant of the buffer;
 // - the file written back is UTF-8 and reads back as the same text;
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "document/buffer.h"
 #include "files/documentfiles.h"
@@ -43,6 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (form.form != interchange::FileForm::TEXT) return 0;
     const interchange::TextOrigin origin{file, interchange::readTextFile(file, form)};
     const std::string& text = origin.reading.text;
+    {
+        const interchange::TextReading single = interchange::readTextFileByCharacter(file, form);
+        const std::vector<interchange::SourceUnit> split = interchange::characterUnits(origin.reading);
+        if (single.text != text || single.replaced != origin.reading.replaced) fail("the block copy reads another text");
+        if (split.size() != single.units.size()) fail("the runs stand for another number of characters");
+        for (size_t u = 0; u < split.size(); ++u)
+            if (split[u].textAt != single.units[u].textAt || split[u].fileAt != single.units[u].fileAt ||
+                split[u].kind != single.units[u].kind)
+                fail("a run stands for other characters");
+    }
     bool allExact = true;
     for (const interchange::SourceUnit& u : origin.reading.units)
         if (u.kind == interchange::UnitKind::REPLACED) allExact = false;

@@ -80,8 +80,8 @@ InputLine readInputLine(std::string line) {
     const interchange::TextFileForm form = interchange::detectFileForm(in.line);
     if (form.form == interchange::FileForm::TEXT) {
         interchange::TextReading reading = interchange::readTextFile(in.line, form);
+        in.units = interchange::characterUnits(reading);
         in.text = std::move(reading.text);
-        in.units = std::move(reading.units);
     } else {
         in.text = in.line;
     }

@@ -1,6 +1,7 @@
 #include "interchange/textfile.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "document/buffer.h"
 #include "interchange/transliterate.h"
@@ -33,12 +34,11 @@ void appendDocumentByte(std::string& out, uint8_t b, LineEnd style) {
 
 TextFileForm detectFileForm(std::string_view bytes) {
     TextFileForm form;
-    std::u32string decoded;
-    if (!decodeUtf8(bytes, decoded)) return form;
-    bool multiByte = decoded.size() != bytes.size();
-    if (!multiByte) {
-        for (size_t i = 0; i < bytes.size(); ++i)
-            if (bytes[i] == CR && (i + 1 == bytes.size() || bytes[i + 1] != LF)) return form;
+    const Utf8Scan scan = scanUtf8(bytes);
+    if (scan.validLength != bytes.size()) return form;
+    if (!scan.multiByte) {
+        for (size_t cr = bytes.find(CR); cr != std::string_view::npos; cr = bytes.find(CR, cr + 1))
+            if (cr + 1 == bytes.size() || bytes[cr + 1] != LF) return form;
     }
     form.form = FileForm::TEXT;
     form.byteOrderMark = startsWithMark(bytes);
@@ -49,43 +49,80 @@ TextFileForm detectFileForm(std::string_view bytes) {
     return form;
 }
 
-TextReading readTextFile(std::string_view file, const TextFileForm& form) {
+namespace {
+
+bool isAscii(char c) { return static_cast<uint8_t>(c) < 0x80; }
+bool isPrintableAscii(char c) { return c >= 0x20 && c <= 0x7E; }
+
+// How many bytes from `at` (up to `end`) are printable ASCII, 0x20..0x7E:
+// eight at a time while none of the eight is below 0x20 or above 0x7E.
+size_t printableAsciiRun(std::string_view bytes, size_t at, size_t end) {
+    constexpr uint64_t ONES = 0x0101010101010101ull, HIGH_BITS = 0x8080808080808080ull;
+    size_t i = at;
+    uint64_t eight = 0;
+    while (end - i >= sizeof eight) {
+        std::memcpy(&eight, bytes.data() + i, sizeof eight);
+        const uint64_t below = (eight - 0x20 * ONES) & ~eight & HIGH_BITS;
+        const uint64_t above = ((eight + ONES) | eight) & HIGH_BITS;
+        if ((below | above) != 0) break;
+        i += sizeof eight;
+    }
+    while (i < end && isPrintableAscii(bytes[i])) ++i;
+    return i - at;
+}
+
+// The reading, with runs (a stretch of characters that are each one byte in
+// the text and in the file, the same byte but for the line ends, is one
+// unit; printable ASCII is copied as a block) or a unit for every character.
+TextReading readText(std::string_view file, const TextFileForm& form, bool runs) {
     TextReading r;
     const size_t markLength = form.byteOrderMark && startsWithMark(file) ? BYTE_ORDER_MARK.size() : 0;
-    std::u32string chars;
     // The caller detected the form; a file that is not UTF-8 after all reads
     // as far as it is.
-    (void)decodeUtf8(file.substr(markLength), chars);
-    r.text.reserve(chars.size());
-    // File offsets of each decoded character.
-    std::vector<uint32_t> offsets(chars.size() + 1);
-    {
-        uint32_t at = static_cast<uint32_t>(markLength);
-        for (size_t i = 0; i < chars.size(); ++i) {
-            offsets[i] = at;
-            const char32_t c = chars[i];
-            at += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        }
-        offsets[chars.size()] = at;
-    }
+    const size_t end = markLength + scanUtf8(file.substr(markLength)).validLength;
+    r.text.reserve(end - markLength);
     const std::string_view ownEnd = lineEndBytes(form.lineEnd);
-    size_t i = 0;
-    while (i < chars.size()) {
-        const char32_t c = chars[i];
-        SourceUnit unit{static_cast<uint32_t>(r.text.size()), offsets[i], UnitKind::EXACT};
+    // The unit of what the text took in since unit.textAt, for the file's
+    // bytes up to fileEnd. A character that is itself byte for byte joins a
+    // run it follows.
+    const auto add = [&](const SourceUnit& unit, size_t fileEnd) {
+        if (runs && unit.kind == UnitKind::EXACT && !r.units.empty()) {
+            const SourceUnit& last = r.units.back();
+            if (last.kind == UnitKind::EXACT && r.text.size() - unit.textAt == fileEnd - unit.fileAt &&
+                unit.textAt - last.textAt == unit.fileAt - last.fileAt)
+                return;
+        }
+        r.units.push_back(unit);
+    };
+    std::u32string group;
+    size_t i = markLength;
+    while (i < end) {
+        const char c = file[i];
+        SourceUnit unit{static_cast<uint32_t>(r.text.size()), static_cast<uint32_t>(i), UnitKind::EXACT};
+        if (runs && isPrintableAscii(c)) {
+            size_t length = printableAsciiRun(file, i, end);
+            // The last of them goes with a mark that may follow it.
+            if (i + length < end && !isAscii(file[i + length])) --length;
+            if (length > 0) {
+                r.text.append(file.substr(i, length));
+                add(unit, i + length);
+                i += length;
+                continue;
+            }
+        }
         if (c == CR || c == LF) {
-            const size_t length = (c == CR && i + 1 < chars.size() && chars[i + 1] == LF) ? 2 : 1;
+            const size_t length = (c == CR && i + 1 < end && file[i + 1] == LF) ? 2 : 1;
             // A line end of the other style is kept as it was; a lone CR is
             // written as the file's own line end, since kept before a line
             // feed written after it, it would make one line end of two.
-            if (file.substr(offsets[i], length) != ownEnd)
+            if (file.substr(i, length) != ownEnd)
                 unit.kind = (c == CR && length == 1) ? UnitKind::REPLACED : UnitKind::KEPT;
             r.text.push_back(static_cast<char>(PARA_END));
-            r.units.push_back(unit);
+            add(unit, i + length);
             i += length;
             continue;
         }
-        if (c == DOS_END_OF_FILE && i + 1 == chars.size()) {
+        if (c == DOS_END_OF_FILE && i + 1 == end) {
             // A DOS editor's end-of-file mark ends the file; it is no character
             // of the text, and it is written back where the end was not edited.
             unit.kind = UnitKind::KEPT;
@@ -102,30 +139,34 @@ TextReading readTextFile(std::string_view file, const TextFileForm& form) {
             continue;
         }
         // ASCII followed by ASCII is composed already: no mark follows it and
-        // no pair of ASCII characters composes (the common case, quickly).
-        if (c < 0x80 && (i + 1 == chars.size() || chars[i + 1] < 0x80)) {
+        // no pair of ASCII characters composes.
+        if (isAscii(c) && (i + 1 == end || isAscii(file[i + 1]))) {
             const size_t before = r.text.size();
-            if (!appendTypeable(c, r.text)) {
+            if (!appendTypeable(static_cast<uint8_t>(c), r.text)) {
                 unit.kind = UnitKind::REPLACED;
                 ++r.replaced;
             }
-            if (r.text.size() > before || unit.kind == UnitKind::REPLACED) r.units.push_back(unit);
+            if (r.text.size() > before || unit.kind == UnitKind::REPLACED) add(unit, i + 1);
             ++i;
             continue;
         }
         // A character with the marks that follow it, composed together (and a
         // starter that composes with the one before it, as Hangul jamo do).
-        size_t end = i + 1;
-        while (end < chars.size()) {
-            const char32_t next = chars[end];
+        group.clear();
+        char32_t next = 0;
+        size_t groupEnd = i + decodeUtf8Character(file, i, next);
+        group.push_back(next);
+        while (groupEnd < end) {
+            const size_t length = decodeUtf8Character(file, groupEnd, next);
+            const char32_t previous = group.back();
             // A Hangul trailing consonant joins the vowel before it, which has
             // joined its leading consonant.
-            const bool trailingJamo = next >= 0x11A8 && next <= 0x11C2 && chars[end - 1] >= 0x1161 &&
-                                      chars[end - 1] <= 0x1175;
-            if (combiningClass(next) == 0 && composePair(chars[end - 1], next) == 0 && !trailingJamo) break;
-            ++end;
+            const bool trailingJamo = next >= 0x11A8 && next <= 0x11C2 && previous >= 0x1161 && previous <= 0x1175;
+            if (combiningClass(next) == 0 && composePair(previous, next) == 0 && !trailingJamo) break;
+            group.push_back(next);
+            groupEnd += length;
         }
-        const std::u32string composed = toNfc(std::u32string_view(chars).substr(i, end - i));
+        const std::u32string composed = toNfc(group);
         const size_t before = r.text.size();
         bool allItself = true;
         for (char32_t k : composed) {
@@ -136,14 +177,37 @@ TextReading readTextFile(std::string_view file, const TextFileForm& form) {
         }
         // The bytes written back for this text are its own only when it was
         // composed already and every character was typeable.
-        const bool same = allItself && composed.size() == end - i &&
-                          std::equal(composed.begin(), composed.end(), chars.begin() + static_cast<std::ptrdiff_t>(i));
+        const bool same = allItself && composed == group;
         if (!same) unit.kind = UnitKind::REPLACED;
-        if (r.text.size() > before || !same) r.units.push_back(unit);
-        i = end;
+        if (r.text.size() > before || !same) add(unit, groupEnd);
+        i = groupEnd;
     }
-    r.units.push_back(SourceUnit{static_cast<uint32_t>(r.text.size()), offsets[chars.size()], UnitKind::EXACT});
+    r.units.push_back(SourceUnit{static_cast<uint32_t>(r.text.size()), static_cast<uint32_t>(end), UnitKind::EXACT});
     return r;
+}
+
+}  // namespace
+
+TextReading readTextFile(std::string_view file, const TextFileForm& form) { return readText(file, form, true); }
+
+TextReading readTextFileByCharacter(std::string_view file, const TextFileForm& form) {
+    return readText(file, form, false);
+}
+
+std::vector<SourceUnit> characterUnits(const TextReading& reading) {
+    std::vector<SourceUnit> units;
+    units.reserve(reading.text.size() + 1);
+    for (size_t u = 0; u + 1 < reading.units.size(); ++u) {
+        const SourceUnit& unit = reading.units[u];
+        const uint32_t length = reading.units[u + 1].textAt - unit.textAt;
+        if (unit.kind == UnitKind::EXACT && length > 1 && reading.units[u + 1].fileAt - unit.fileAt == length) {
+            for (uint32_t k = 0; k < length; ++k) units.push_back(SourceUnit{unit.textAt + k, unit.fileAt + k, unit.kind});
+        } else {
+            units.push_back(unit);
+        }
+    }
+    if (!reading.units.empty()) units.push_back(reading.units.back());
+    return units;
 }
 
 bool holdsTextCodes(std::string_view text) {
@@ -155,11 +219,17 @@ bool holdsTextCodes(std::string_view text) {
 
 namespace {
 
+// The file as read, with a unit for every character.
+struct Origin {
+    std::string_view file;
+    std::string_view text;
+    std::vector<SourceUnit> units;
+};
 
 // The units first..last-1 of a text not edited there: the file's own bytes
 // of those that are themselves or kept, the text of those replaced.
-void appendUnchanged(TextWriting& w, const TextOrigin& origin, size_t first, size_t last, LineEnd style) {
-    const std::vector<SourceUnit>& units = origin.reading.units;
+void appendUnchanged(TextWriting& w, const Origin& origin, size_t first, size_t last, LineEnd style) {
+    const std::vector<SourceUnit>& units = origin.units;
     for (size_t u = first; u < last; ++u) {
         const SourceUnit& unit = units[u];
         const SourceUnit& next = units[u + 1];
@@ -169,7 +239,7 @@ void appendUnchanged(TextWriting& w, const TextOrigin& origin, size_t first, siz
         }
         ++w.replacements;
         for (uint32_t t = unit.textAt; t < next.textAt; ++t)
-            appendDocumentByte(w.file, static_cast<uint8_t>(origin.reading.text[t]), style);
+            appendDocumentByte(w.file, static_cast<uint8_t>(origin.text[t]), style);
     }
 }
 
@@ -209,7 +279,7 @@ bool sameLine(std::string_view document, std::string_view read) {
     return true;
 }
 
-void writeStretch(TextWriting& w, std::string_view text, size_t from, size_t to, const TextOrigin& origin,
+void writeStretch(TextWriting& w, std::string_view text, size_t from, size_t to, const Origin& origin,
                   size_t firstUnit, size_t endUnit, LineEnd style, bool alignLines);
 
 // Beyond this many line pairs the edited stretch is written afresh as a whole.
@@ -218,9 +288,9 @@ constexpr size_t ALIGNMENT_LIMIT = 4'000'000;
 // The edited stretch between the unchanged start and end: its lines that are
 // still lines of the origin (found in order, as a longest common run of
 // lines) keep the origin's bytes; the rest is converted.
-void writeMiddle(TextWriting& w, std::string_view text, size_t from, size_t to, const TextOrigin& origin,
+void writeMiddle(TextWriting& w, std::string_view text, size_t from, size_t to, const Origin& origin,
                  size_t firstUnit, size_t endUnit, LineEnd style) {
-    const TextReading& r = origin.reading;
+    const Origin& r = origin;
     struct Line {
         size_t first, end;  // text offsets (document) or unit indexes (origin)
         uint64_t hash;
@@ -308,9 +378,9 @@ void writeMiddle(TextWriting& w, std::string_view text, size_t from, size_t to, 
 // firstUnit..endUnit (the same stretch of the file as it was read): the
 // unchanged start and end keep the origin's bytes, whole characters only;
 // what lies between is aligned by lines (alignLines) or converted.
-void writeStretch(TextWriting& w, std::string_view text, size_t from, size_t to, const TextOrigin& origin,
+void writeStretch(TextWriting& w, std::string_view text, size_t from, size_t to, const Origin& origin,
                   size_t firstUnit, size_t endUnit, LineEnd style, bool alignLines) {
-    const TextReading& r = origin.reading;
+    const Origin& r = origin;
     const std::string_view read = std::string_view(r.text).substr(r.units[firstUnit].textAt,
                                                                   r.units[endUnit].textAt - r.units[firstUnit].textAt);
     const std::string_view part = text.substr(from, to - from);
@@ -359,10 +429,12 @@ TextWriting writeTextFile(std::string_view text, const TextFileForm& form, const
     w.codesDropped = holdsTextCodes(text);
     // The origin's byte-order mark is written by the form.
     if (form.byteOrderMark) w.file += BYTE_ORDER_MARK;
-    if (origin && !origin->reading.units.empty())
-        writeStretch(w, text, 0, text.size(), *origin, 0, origin->reading.units.size() - 1, form.lineEnd, true);
-    else
+    if (origin && !origin->reading.units.empty()) {
+        const Origin characters{origin->file, origin->reading.text, characterUnits(origin->reading)};
+        writeStretch(w, text, 0, text.size(), characters, 0, characters.units.size() - 1, form.lineEnd, true);
+    } else {
         appendConverted(w, text, form.lineEnd);
+    }
     return w;
 }
 

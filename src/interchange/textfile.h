@@ -32,8 +32,10 @@ TextFileForm detectFileForm(std::string_view bytes);
 // composed: written back as the text it became).
 enum class UnitKind : uint8_t { EXACT, KEPT, REPLACED };
 
-// One character of the file (a CR LF pair counts as one): where its code-page
-// bytes start in the text and where its own bytes start in the file.
+// One character of the file (a CR LF pair counts as one), or a run of
+// characters that are each one byte in the text and one in the file (the
+// same byte, but for a line feed): where its code-page bytes start in the
+// text and where its own bytes start in the file.
 struct SourceUnit {
     uint32_t textAt;
     uint32_t fileAt;
@@ -42,7 +44,7 @@ struct SourceUnit {
 
 struct TextReading {
     std::string text;               // code-page bytes, PARA_END line ends
-    std::vector<SourceUnit> units;  // in order; one more at the end for the ends
+    std::vector<SourceUnit> units;  // in order, runs joined; one more at the end for the ends
     uint32_t replaced = 0;          // characters that did not come through as themselves
 };
 
@@ -50,7 +52,13 @@ struct TextReading {
 // found) to the code page. Line ends become PARA_END, tabs and other control
 // characters spaces; every other character is its own byte or its
 // transliteration.
+// Plain ASCII is copied as a block, and makes one unit.
 TextReading readTextFile(std::string_view file, const TextFileForm& form);
+// The same reading a character at a time, every character a unit of its own:
+// what readTextFile's blocks and runs must come to.
+TextReading readTextFileByCharacter(std::string_view file, const TextFileForm& form);
+// A reading's units with its runs taken apart: one for every character.
+std::vector<SourceUnit> characterUnits(const TextReading& reading);
 
 // A text file as it was read (or last written), to write an edited text
 // against.

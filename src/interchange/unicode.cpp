@@ -1,6 +1,8 @@
 #include "interchange/unicode.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "interchange/unicode_tables.h"
 #include "platform/cp437.h"
@@ -143,40 +145,69 @@ std::u32string toNfc(std::u32string_view text) {
     return s;
 }
 
+size_t decodeUtf8Character(std::string_view bytes, size_t at, char32_t& c) {
+    const auto b = static_cast<unsigned char>(bytes[at]);
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    size_t length = 0;
+    char32_t least = 0;
+    if ((b & 0xE0) == 0xC0) {
+        length = 2, c = b & 0x1F, least = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        length = 3, c = b & 0x0F, least = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        length = 4, c = b & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (bytes.size() - at < length) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(bytes[at + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past the last plane are not UTF-8.
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return length;
+}
+
 bool decodeUtf8(std::string_view bytes, std::u32string& out) {
     out.clear();
     out.reserve(bytes.size());
     size_t i = 0;
     while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        char32_t c = 0, least = 0;
-        if ((b & 0xE0) == 0xC0) {
-            length = 2, c = b & 0x1F, least = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            length = 3, c = b & 0x0F, least = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            length = 4, c = b & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (bytes.size() - i < length) return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past the last plane are not UTF-8.
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        char32_t c = 0;
+        const size_t length = decodeUtf8Character(bytes, i, c);
+        if (length == 0) return false;
         out.push_back(c);
         i += length;
     }
     return true;
+}
+
+Utf8Scan scanUtf8(std::string_view bytes) {
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+    Utf8Scan scan;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        uint64_t eight = 0;
+        if (bytes.size() - i >= sizeof eight) {
+            std::memcpy(&eight, bytes.data() + i, sizeof eight);
+            if ((eight & HIGH_BITS) == 0) {
+                i += sizeof eight;
+                continue;
+            }
+        }
+        char32_t c = 0;
+        const size_t length = decodeUtf8Character(bytes, i, c);
+        if (length == 0) break;
+        if (length > 1) scan.multiByte = true;
+        i += length;
+    }
+    scan.validLength = i;
+    return scan;
 }
 
 }  // namespace interchange

@@ -49,6 +49,42 @@ TextOrigin readBack(const std::string& file) {
     return TextOrigin{file, interchange::readTextFile(file, form)};
 }
 
+TEST(TextFile, TheBlockCopyAndItsRunsComeToTheReadingOfEveryCharacter) {
+    struct Case {
+        std::string file;
+        size_t units;  // with runs joined, the end included
+    } cases[] = {
+        {"plain ASCII lines, copied as a block\nsecond line\n\nlast", 2},
+        // CR LF is two bytes for one: each ends a run.
+        {"dos lines\r\nsecond\r\n", 5},
+        // A tab, a control character, a lone CR and DEL stand alone.
+        {"tab\there, bell\x07 cr\rx\x7Fy\n", 10},
+        // The letter before a combining mark leaves the block for the mark.
+        {"Cafe\xCC\x81 au lait, caf\xC3\xA9 cr\xC3\xA8me\n", 8},
+        {"\xEF\xBB\xBF" "marked \xE2\x80\x94 dash\r\n\x1A", 6},
+        {"eight by eight: 0123456789abcdef0123456789ABCDEF~!\n", 2},
+        {"not UTF-8 after this \xFF so it ends there", 2},
+        {"", 1},
+    };
+    for (const Case& c : cases) {
+        for (const LineEnd style : {LineEnd::LF, LineEnd::CRLF}) {
+            const TextFileForm form{FileForm::TEXT, style, c.file.rfind("\xEF\xBB\xBF", 0) == 0};
+            const interchange::TextReading blocks = interchange::readTextFile(c.file, form);
+            const interchange::TextReading single = interchange::readTextFileByCharacter(c.file, form);
+            EXPECT_EQ(blocks.text, single.text) << c.file;
+            EXPECT_EQ(blocks.replaced, single.replaced) << c.file;
+            const std::vector<interchange::SourceUnit> split = interchange::characterUnits(blocks);
+            ASSERT_EQ(split.size(), single.units.size()) << c.file;
+            for (size_t u = 0; u < split.size(); ++u) {
+                EXPECT_EQ(split[u].textAt, single.units[u].textAt) << c.file << " unit " << u;
+                EXPECT_EQ(split[u].fileAt, single.units[u].fileAt) << c.file << " unit " << u;
+                EXPECT_EQ(split[u].kind, single.units[u].kind) << c.file << " unit " << u;
+            }
+            if (style == LineEnd::LF) EXPECT_EQ(blocks.units.size(), c.units) << c.file;
+        }
+    }
+}
+
 TEST(TextFile, TypeableTextRoundTripsByteForByte) {
     for (const std::string& file : {
              std::string("a\tb  \nsecond line \t\n\n"),
