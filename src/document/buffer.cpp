@@ -1,7 +1,9 @@
 #include "document/buffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstring>
 #include <vector>
 
 #include "document/layout.h"
@@ -163,6 +165,65 @@ std::span<uint8_t> documentSpan(uint16_t pos, uint16_t count) {
 }
 
 // ---- classes ----
+
+namespace {
+
+// Sixteen bytes at a time, as the machine's vector instructions take them.
+using Sixteen = uint8_t __attribute__((vector_size(16)));
+using SignedSixteen = int8_t __attribute__((vector_size(16)));
+
+// All ones for each of the sixteen bytes at `at` that is neither printable
+// ASCII nor `also`. 0x20..0x7E moved up by 0x60 are the signed bytes
+// -128..-34: one addition and one comparison.
+Sixteen notPlain(const uint8_t* at, Sixteen also) {
+    Sixteen v;
+    std::memcpy(&v, at, sizeof v);
+    const auto moved = reinterpret_cast<SignedSixteen>(v + 0x60);
+    return reinterpret_cast<Sixteen>(moved > -34) & ~reinterpret_cast<Sixteen>(v == also);
+}
+
+// Where the first byte that is all ones stands: 16 for none.
+size_t firstSet(Sixteen bytes) {
+    uint64_t half[2];
+    static_assert(sizeof half == sizeof bytes);
+    std::memcpy(half, &bytes, sizeof half);
+    // The first byte of a half is its lowest.
+    static_assert(std::endian::native == std::endian::little);
+    if (half[0] != 0) return static_cast<size_t>(std::countr_zero(half[0]) / 8);
+    if (half[1] != 0) return 8 + static_cast<size_t>(std::countr_zero(half[1]) / 8);
+    return sizeof bytes;
+}
+
+}  // namespace
+
+size_t printableAsciiRun(const uint8_t* bytes, size_t count, uint8_t alsoPlain) {
+    const Sixteen also = Sixteen{} + alsoPlain;
+    size_t i = 0;
+    // Long plain stretches four vectors at a time, then the vector that ends them.
+    constexpr size_t BLOCK = 4 * sizeof(Sixteen);
+    while (count - i >= BLOCK) {
+        const Sixteen any = notPlain(bytes + i, also) | notPlain(bytes + i + 16, also) |
+                            notPlain(bytes + i + 32, also) | notPlain(bytes + i + 48, also);
+        if (firstSet(any) != sizeof any) break;
+        i += BLOCK;
+    }
+    while (count - i >= sizeof(Sixteen)) {
+        const size_t first = firstSet(notPlain(bytes + i, also));
+        if (first != sizeof(Sixteen)) return i + first;
+        i += sizeof(Sixteen);
+    }
+    while (i < count && ((bytes[i] >= 0x20 && bytes[i] <= 0x7E) || bytes[i] == alsoPlain)) ++i;
+    return i;
+}
+
+void copyAsWritten(uint8_t* to, const uint8_t* from, size_t count) {
+    if (count == 0) return;
+    std::memcpy(to, from, count);
+    uint8_t* const end = to + count;
+    for (uint8_t* p = to; (p = static_cast<uint8_t*>(std::memchr(p, SOFT_BREAK, static_cast<size_t>(end - p)))) != nullptr;
+         ++p)
+        *p = SPACE_BYTE;
+}
 
 bool formatCodeIndex(uint8_t b, unsigned& index) {
     if (!isFormatCode(b)) return false;
@@ -500,6 +561,9 @@ unsigned repairMarks(RepairHow how) {
     MarkFlags flags;
     uint16_t p = doc.textStart;
     while (p < doc.textEnd) {
+        // Plain text holds nothing to repair.
+        p = static_cast<uint16_t>(p + printableAsciiRun(&doc.bytes[p], doc.textEnd - p, PARA_END));
+        if (p >= doc.textEnd) break;
         const uint8_t b = doc.bytes[p];
         if (isControlChar(b) && !flags.printerCodes) {
             overwriteTextByte(p, SPACE_BYTE);

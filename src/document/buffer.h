@@ -9,6 +9,7 @@
 // change undo cannot take back (only the layout's soft breaks may be, since
 // the log reads them as the spaces they stand for).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -106,6 +107,14 @@ constexpr bool isWordChar(uint8_t b) {
 constexpr bool isOrdinaryChar(uint8_t b) {
     return (b >= 0x20 && b <= 0x7E) || (b >= 0x80 && b <= 0xA5) || b == 0xA8 || (b >= 0xAD && b <= 0xAF);
 }
+// How many of the count bytes from `bytes` on are printable ASCII (0x20..0x7E)
+// or alsoPlain (a line end; a space adds nothing) before the first that is
+// not: the plain text that the walks over a whole text (the layout, the
+// repairs, reading a text file) pass in one step.
+size_t printableAsciiRun(const uint8_t* bytes, size_t count, uint8_t alsoPlain = ' ');
+// Copies count bytes as Save writes them: a soft break as the space it
+// stands for. One copy of the whole, then the soft breaks put right.
+void copyAsWritten(uint8_t* to, const uint8_t* from, size_t count);
 // For 0xF2..0xFC: true and index = b - 0xF2.
 [[nodiscard]] bool formatCodeIndex(uint8_t b, unsigned& index);
 uint8_t partnerOf(uint8_t mark);  // 0 for a byte that is not a mark

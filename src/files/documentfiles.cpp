@@ -129,13 +129,18 @@ DocumentBuffer& doc = documentBuffer;
 
 bool documentEmpty() { return doc.textEnd <= doc.textStart; }
 
-// After the text changed as a whole: new soft breaks, the cursor's place
-// found and kept in the window, the window drawn.
-void relayOutAndRedraw() {
-    rebreakAll();
+// The text laid out: the cursor's place found and kept in the window, the
+// window drawn.
+void showLaidOutText() {
     locateCursor(doc.cursor);
     (void)keepCursorVisible(CURSOR_HOME_ROW);
     redrawWindow();
+}
+
+// After the text changed as a whole: new soft breaks, and the text shown.
+void relayOutAndRedraw() {
+    rebreakAll();
+    showLaidOutText();
 }
 
 // Lets the user move the cursor and press Enter on a character; false on Esc.
@@ -502,6 +507,8 @@ namespace {
 void dropMisplacedParagraphCodes() {
     uint16_t p = doc.textStart;
     while (p < doc.textEnd) {
+        p = static_cast<uint16_t>(p + printableAsciiRun(&doc.bytes[p], doc.textEnd - p, PARA_END));
+        if (p >= doc.textEnd) break;
         const uint8_t b = doc.bytes[p];
         if (isParagraphCode(b) && !paragraphCodeFits(p, b))
             deleteAt(p);
@@ -656,8 +663,9 @@ void retrieveDocument() {
             documentHasName = true;
         }
         // The cursor stayed on the first inserted byte: the repairs that
-        // deleted bytes before it moved it with the text.
-        relayOutAndRedraw();
+        // deleted bytes before it moved it with the text. Taking the text in
+        // laid it out.
+        showLaidOutText();
         finishMenuFunction();
         return;
     }
@@ -723,7 +731,7 @@ void noteTextSaved() {
     savedCopy.held = false;
     if (doc.gapOpen || doc.narrowed || doc.textEnd < doc.textStart) return;
     savedCopy.length = static_cast<uint16_t>(doc.textEnd - doc.textStart);
-    for (uint16_t i = 0; i < savedCopy.length; ++i) savedCopy.bytes[i] = asWritten(doc.bytes[doc.textStart + i]);
+    copyAsWritten(savedCopy.bytes, &doc.bytes[doc.textStart], savedCopy.length);
     savedCopy.held = true;
 }
 

@@ -1,5 +1,7 @@
 #include "history/history.h"
 
+#include <algorithm>
+
 #include "document/buffer.h"
 #include "document/writemode.h"
 
@@ -122,6 +124,19 @@ unsigned settledCount = 0;
 bool settling = false;
 
 uint8_t asWritten(uint8_t b) { return b == SOFT_BREAK ? SPACE_BYTE : b; }
+
+// count bytes into the ring from `at`, as written: a whole file retrieved
+// goes in as one copy (two where the ring wraps), not a byte at a time.
+void putBytes(uint64_t at, const uint8_t* bytes, uint32_t count) {
+    while (count > 0) {
+        const uint32_t offset = static_cast<uint32_t>(at & MASK);
+        const uint32_t piece = std::min(count, HISTORY_LOG_BYTES - offset);
+        copyAsWritten(&ring[offset], bytes, piece);
+        at += piece;
+        bytes += piece;
+        count -= piece;
+    }
+}
 
 // Room closed up to the end of the text: the bytes left behind at the end
 // are still text when the caller moved a stretch, and gone when it shortened
@@ -285,7 +300,7 @@ void appendDeletion(uint16_t pos, const uint8_t* bytes, uint16_t count) {
         }
     }
     if (!appendRecord(DELETE, pos, count)) return;
-    for (uint16_t i = 0; i < count; ++i) put8(last.at + RECORD_HEAD + i, asWritten(bytes[i]));
+    putBytes(last.at + RECORD_HEAD, bytes, count);
 }
 
 // The layout's deletions after an undo or redo are kept after all: a new
@@ -439,10 +454,10 @@ void recordInsert(uint16_t pos, const uint8_t* bytes, uint16_t count, uint16_t c
         uint32_t{last.count} + count <= RECORD_COUNT_MAX) {
         uint64_t at = 0;
         if (!extendLast(count, static_cast<uint16_t>(last.count + count), at)) return;
-        for (uint16_t i = 0; i < count; ++i) put8(at + i, asWritten(bytes[i]));
+        putBytes(at, bytes, count);
     } else {
         if (!appendRecord(INSERT, pos, count)) return;
-        for (uint16_t i = 0; i < count; ++i) put8(last.at + RECORD_HEAD + i, asWritten(bytes[i]));
+        putBytes(last.at + RECORD_HEAD, bytes, count);
     }
     modelLength += count;
     stepCursorAfter = cursorAfter;
@@ -487,7 +502,7 @@ void recordOverwrite(uint16_t pos, uint8_t old, uint8_t now, uint16_t cursor) {
 void recordClosedAtEnd(uint16_t pos, const uint8_t* bytes, uint16_t count, uint16_t cursor) {
     if (count == 0 || !prologue(cursor)) return;
     if (!appendRecord(INSERT, pos, count)) return;
-    for (uint16_t i = 0; i < count; ++i) put8(last.at + RECORD_HEAD + i, asWritten(bytes[i]));
+    putBytes(last.at + RECORD_HEAD, bytes, count);
     modelLength += count;
     tentativeCount = count;
 }
@@ -498,8 +513,7 @@ void recordFilled(uint16_t pos, uint16_t count) {
     if (!(stepOpen && last.valid && last.type == INSERT && pos >= last.pos &&
           uint32_t{pos} + count <= uint32_t{last.pos} + last.count && uint32_t{pos} + count <= doc.capacity))
         return breakHistory();
-    for (uint16_t i = 0; i < count; ++i)
-        put8(last.at + RECORD_HEAD + (pos - last.pos) + i, asWritten(doc.bytes[pos + i]));
+    putBytes(last.at + RECORD_HEAD + (pos - last.pos), &doc.bytes[pos], count);
 }
 
 void recordUnknownChange() {

@@ -54,23 +54,6 @@ namespace {
 bool isAscii(char c) { return static_cast<uint8_t>(c) < 0x80; }
 bool isPrintableAscii(char c) { return c >= 0x20 && c <= 0x7E; }
 
-// How many bytes from `at` (up to `end`) are printable ASCII, 0x20..0x7E:
-// eight at a time while none of the eight is below 0x20 or above 0x7E.
-size_t printableAsciiRun(std::string_view bytes, size_t at, size_t end) {
-    constexpr uint64_t ONES = 0x0101010101010101ull, HIGH_BITS = 0x8080808080808080ull;
-    size_t i = at;
-    uint64_t eight = 0;
-    while (end - i >= sizeof eight) {
-        std::memcpy(&eight, bytes.data() + i, sizeof eight);
-        const uint64_t below = (eight - 0x20 * ONES) & ~eight & HIGH_BITS;
-        const uint64_t above = ((eight + ONES) | eight) & HIGH_BITS;
-        if ((below | above) != 0) break;
-        i += sizeof eight;
-    }
-    while (i < end && isPrintableAscii(bytes[i])) ++i;
-    return i - at;
-}
-
 // The reading, with runs (a stretch of characters that are each one byte in
 // the text and in the file, the same byte but for the line ends, is one
 // unit; printable ASCII is copied as a block) or a unit for every character.
@@ -82,6 +65,9 @@ TextReading readText(std::string_view file, const TextFileForm& form, bool runs)
     const size_t end = markLength + scanUtf8(file.substr(markLength)).validLength;
     r.text.reserve(end - markLength);
     const std::string_view ownEnd = lineEndBytes(form.lineEnd);
+    // In a file of LF line ends a line feed is one byte in the text and in
+    // the file, and a run goes on over it.
+    const char runLineEnd = form.lineEnd == LineEnd::LF ? LF : ' ';
     // The unit of what the text took in since unit.textAt, for the file's
     // bytes up to fileEnd. A character that is itself byte for byte joins a
     // run it follows.
@@ -99,12 +85,17 @@ TextReading readText(std::string_view file, const TextFileForm& form, bool runs)
     while (i < end) {
         const char c = file[i];
         SourceUnit unit{static_cast<uint32_t>(r.text.size()), static_cast<uint32_t>(i), UnitKind::EXACT};
-        if (runs && isPrintableAscii(c)) {
-            size_t length = printableAsciiRun(file, i, end);
+        if (runs && (isPrintableAscii(c) || c == runLineEnd)) {
+            size_t length = printableAsciiRun(reinterpret_cast<const uint8_t*>(file.data()) + i, end - i,
+                                              static_cast<uint8_t>(runLineEnd));
             // The last of them goes with a mark that may follow it.
             if (i + length < end && !isAscii(file[i + length])) --length;
             if (length > 0) {
+                const size_t from = r.text.size();
                 r.text.append(file.substr(i, length));
+                for (char* p = r.text.data() + from, *const last = r.text.data() + r.text.size();
+                     (p = static_cast<char*>(std::memchr(p, LF, static_cast<size_t>(last - p)))) != nullptr; ++p)
+                    *p = static_cast<char>(PARA_END);
                 add(unit, i + length);
                 i += length;
                 continue;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
+#include "document/buffer.h"
 #include "interchange/unicode_tables.h"
 #include "platform/cp437.h"
 
@@ -188,18 +188,12 @@ bool decodeUtf8(std::string_view bytes, std::u32string& out) {
 }
 
 Utf8Scan scanUtf8(std::string_view bytes) {
-    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
     Utf8Scan scan;
     size_t i = 0;
     while (i < bytes.size()) {
-        uint64_t eight = 0;
-        if (bytes.size() - i >= sizeof eight) {
-            std::memcpy(&eight, bytes.data() + i, sizeof eight);
-            if ((eight & HIGH_BITS) == 0) {
-                i += sizeof eight;
-                continue;
-            }
-        }
+        // Plain ASCII text, its lines included, is UTF-8 as it stands.
+        i += printableAsciiRun(reinterpret_cast<const uint8_t*>(bytes.data()) + i, bytes.size() - i, '\n');
+        if (i == bytes.size()) break;
         char32_t c = 0;
         const size_t length = decodeUtf8Character(bytes, i, c);
         if (length == 0) break;

@@ -13,7 +13,7 @@ bool decodeUtf8(std::string_view bytes, std::u32string& out);
 // bytes there are not UTF-8.
 size_t decodeUtf8Character(std::string_view bytes, size_t at, char32_t& c);
 // How much of bytes is UTF-8 from the start, and whether that part holds a
-// multi-byte character. Plain ASCII is passed over eight bytes at a time.
+// multi-byte character. Plain ASCII text is passed over as a block.
 struct Utf8Scan {
     size_t validLength = 0;
     bool multiByte = false;

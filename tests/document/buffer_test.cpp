@@ -589,6 +589,26 @@ TEST_F(BufferTest, ScansStopAtTheirBytesOrTheLimit) {
     EXPECT_EQ(skipPrinterCodes(4, doc.textEnd), doc.textEnd);
 }
 
+TEST(PrintableAsciiRun, StopsAtTheFirstByteNeitherPrintableNorTheLineEnd) {
+    // Every byte value at every place of stretches long and short enough
+    // for each way through (whole blocks of vectors, single vectors, the
+    // bytes after them), against the plain definition.
+    std::vector<uint8_t> bytes(150, 'x');
+    for (const size_t count : {size_t{5}, size_t{16}, size_t{40}, size_t{64}, size_t{150}}) {
+        for (size_t at = 0; at < count; at += (at < 20 || count - at < 20) ? 1 : 7) {
+            for (int b = 0; b < 256; ++b) {
+                bytes.assign(150, 'x');
+                bytes[at] = static_cast<uint8_t>(b);
+                for (const uint8_t also : {uint8_t{' '}, uint8_t{PARA_END}, uint8_t{'\n'}}) {
+                    const bool plain = (b >= 0x20 && b <= 0x7E) || b == also;
+                    ASSERT_EQ(printableAsciiRun(bytes.data(), count, also), plain ? count : at)
+                        << "byte " << b << " at " << at << " of " << count << ", also " << int{also};
+                }
+            }
+        }
+    }
+}
+
 TEST_F(BufferTest, NarrowingConfinesAndRestores) {
     load("abcdefgh");
     narrowDocument(3, 5);

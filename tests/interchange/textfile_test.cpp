@@ -80,7 +80,9 @@ TEST(TextFile, TheBlockCopyAndItsRunsComeToTheReadingOfEveryCharacter) {
                 EXPECT_EQ(split[u].fileAt, single.units[u].fileAt) << c.file << " unit " << u;
                 EXPECT_EQ(split[u].kind, single.units[u].kind) << c.file << " unit " << u;
             }
-            if (style == LineEnd::LF) EXPECT_EQ(blocks.units.size(), c.units) << c.file;
+            if (style == LineEnd::LF) {
+                EXPECT_EQ(blocks.units.size(), c.units) << c.file;
+            }
         }
     }
 }
