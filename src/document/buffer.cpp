@@ -202,9 +202,15 @@ size_t printableAsciiRun(const uint8_t* bytes, size_t count, uint8_t alsoPlain) 
     // Long plain stretches four vectors at a time, then the vector that ends them.
     constexpr size_t BLOCK = 4 * sizeof(Sixteen);
     while (count - i >= BLOCK) {
-        const Sixteen any = notPlain(bytes + i, also) | notPlain(bytes + i + 16, also) |
-                            notPlain(bytes + i + 32, also) | notPlain(bytes + i + 48, also);
-        if (firstSet(any) != sizeof any) break;
+        const Sixteen found[4] = {notPlain(bytes + i, also), notPlain(bytes + i + 16, also),
+                                  notPlain(bytes + i + 32, also), notPlain(bytes + i + 48, also)};
+        if (firstSet(found[0] | found[1] | found[2] | found[3]) != sizeof(Sixteen)) {
+            for (const Sixteen& v : found) {
+                const size_t first = firstSet(v);
+                if (first != sizeof v) return i + first;
+                i += sizeof v;
+            }
+        }
         i += BLOCK;
     }
     while (count - i >= sizeof(Sixteen)) {

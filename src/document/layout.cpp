@@ -657,16 +657,17 @@ void rebreakLines(uint16_t after, uint16_t limit) {
         }
         // Plain text up to where the line is full, the limit or the gap is
         // placed in one step: each of its bytes takes a column.
-        const uint16_t runEnd = doc.gapOpen && p < doc.cursor ? std::min(doc.cursor, limit) : limit;
-        const int room = std::min(std::max(width - 1 - used, 1), runEnd - p);
-        if (const size_t run = room > 0 ? printableAsciiRun(&doc.bytes[p], static_cast<size_t>(room)) : 0) {
+        uint8_t b = doc.bytes[p];
+        if (b >= 0x20 && b <= 0x7E) {
+            const uint16_t runEnd = doc.gapOpen && p < doc.cursor ? std::min(doc.cursor, limit) : limit;
+            const int room = std::min(std::max(width - 1 - used, 1), runEnd - p);
+            const size_t run = printableAsciiRun(&doc.bytes[p], static_cast<size_t>(room));
             used += static_cast<int>(run);
             lastPlaced = static_cast<uint16_t>(p + run - 1);
             placedAny = true;
             p = nextTextPos(lastPlaced);
             continue;
         }
-        uint8_t b = doc.bytes[p];
         if (b == SOFT_BREAK) {
             doc.bytes[p] = b = SPACE_BYTE;
         }

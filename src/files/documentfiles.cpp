@@ -640,9 +640,13 @@ void retrieveDocument() {
         forgetUneraseAndUnmove();
         const uint8_t* incoming = text ? reinterpret_cast<const uint8_t*>(reading.text.data()) : loadedFile;
         const uint16_t count = text ? static_cast<uint16_t>(reading.text.size()) : fileSize;
+        // A text that replaces the old one is where its history begins: the
+        // undo log need not take it in.
+        const bool recorded = historyRecording();
         if (!insertMode) {
             resetDocument();
             layout.scrollTop = 0;
+            setHistoryRecording(false);
         }
         // The checks above left room for it at the cursor.
         const uint16_t at = doc.cursor;
@@ -651,8 +655,8 @@ void retrieveDocument() {
         doc.textEnd = static_cast<uint16_t>(doc.textEnd + count);
         bytesKept = takeInLoadedText(at, count, !text);
         textSaved = false;
-        // A text that replaced the old one is where its history begins.
-        if (!insertMode) startNewHistory();
+        // Recording again, from a new history.
+        if (!insertMode) setHistoryRecording(recorded);
         if (!insertMode) {
             // A text file stays a text file; a document keeps the document format.
             documentForm = form;

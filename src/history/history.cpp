@@ -560,7 +560,7 @@ void beginFunctionStep() {
     if (!functionStart.held) return;
     functionStart.from = undoPoint;
     functionStart.length = currentLength();
-    for (uint32_t i = 0; i < functionStart.length; ++i) functionStart.bytes[i] = asWritten(doc.bytes[1 + i]);
+    copyAsWritten(functionStart.bytes, &doc.bytes[1], functionStart.length);
 }
 
 void endFunctionStep() {
@@ -646,6 +646,8 @@ void setHistoryRecording(bool on) {
     recording = on;
     startNewHistory();
 }
+
+bool historyRecording() { return recording; }
 
 bool historyFollowsText() {
     resolveTentative();

@@ -73,9 +73,11 @@ void beginSettle();
 void endSettle();
 
 // ---- switches, figures, tests ----
-// Recording off (the benchmark's comparison): nothing is logged and the
-// history is empty.
+// Recording off (the benchmark's comparison, and Retrieve while it replaces
+// the text): nothing is logged and the history is empty; either way the
+// history starts afresh.
 void setHistoryRecording(bool on);
+bool historyRecording();
 uint32_t historyBytesUsed();
 // The text is as long as the log has it (or the log is starting afresh).
 bool historyFollowsText();
