@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -103,15 +104,6 @@ std::string normalizeComponent(const std::string& text, bool allowWildcards) {
     return ext.empty() ? name : name + "." + ext;
 }
 
-std::string filteredUpper(const std::string& s, size_t limit) {
-    std::string out;
-    for (char c : s) {
-        if (out.size() >= limit) break;
-        if (isShortNameChar(c)) out += upperAscii(c);
-    }
-    return out;
-}
-
 struct Entry {
     std::string host;
     std::string dos;
@@ -176,6 +168,25 @@ std::string aliasWith(const std::string& base, const char* suffix, const std::st
     return ext.empty() ? alias : alias + "." + ext;
 }
 
+// What an alias of a host name is made of: up to eight characters of its
+// name (leading dots left out) and three of its extension, upper case.
+void aliasParts(const std::string& host, std::string& base, std::string& ext) {
+    base.clear();
+    ext.clear();
+    const size_t start = host.find_first_not_of('.');
+    if (start != std::string::npos) {
+        size_t lastDot = host.rfind('.');
+        if (lastDot < start) lastDot = std::string::npos;  // only the leading dots: no extension
+        const size_t end = lastDot == std::string::npos ? host.size() : lastDot;
+        for (size_t i = start; i < end && base.size() < 8; ++i)
+            if (isShortNameChar(host[i])) base += upperAscii(host[i]);
+        if (lastDot != std::string::npos)
+            for (size_t i = lastDot + 1; i < host.size() && ext.size() < 3; ++i)
+                if (isShortNameChar(host[i])) ext += upperAscii(host[i]);
+    }
+    if (base.empty()) base = "_";
+}
+
 // The DOS names of a directory's entries. Valid 8.3 names stand for
 // themselves in upper case; the rest (and the second of two names that differ
 // only in case) get BASE~HHHH.EXT aliases: up to three characters of the name
@@ -203,13 +214,9 @@ std::vector<Entry> assignShortNames(std::vector<std::string> hostNames) {
         needAlias.push_back(entries.size() - 1);
     }
     for (size_t index : needAlias) {
-        std::string h = entries[index].host;
-        size_t start = h.find_first_not_of('.');
-        std::string stem = start == std::string::npos ? "" : h.substr(start);
-        size_t lastDot = stem.rfind('.');
-        std::string base = filteredUpper(stem.substr(0, lastDot), 8);
-        std::string ext = lastDot == std::string::npos ? "" : filteredUpper(stem.substr(lastDot + 1), 3);
-        if (base.empty()) base = "_";
+        const std::string& h = entries[index].host;
+        std::string base, ext;
+        aliasParts(h, base, ext);
         const uint32_t hash = nameHash(h);
         char suffix[8];
         hexSuffix(suffix, hash & 0xFFu, 2);
@@ -242,6 +249,98 @@ const Entry* entryFor(const std::vector<Entry>& entries, const std::string& dosN
         }
     }
     return oldCount == 1 ? old : nullptr;
+}
+
+// One DOS name of a directory asked about needs only the names that can
+// bear on it, not an alias for every name (a home below /tmp, or a large
+// home folder, is named at every start). An alias BAS~HHHH.EXT can only
+// collide with the aliases of names of the same BAS and EXT (its group) and
+// with 8.3 names spelled like one of them; whether a valid 8.3 name keeps
+// its own name depends only on the names that differ from it in case alone,
+// which fall in the same group. So the names of the groups asked about,
+// with the 8.3 names spelled like their aliases, get exactly the DOS names
+// they get among all the names.
+struct NameFacts {
+    const std::string* host;
+    std::string group;     // its alias with '?' for the four digits: BAS~????.EXT
+    std::string oldGroup;  // the same for the old two-digit alias: BASEX~??.EXT
+    std::string upper;     // its own DOS name when it is a valid 8.3 name, else ""
+};
+
+// Whether a DOS name is one of the aliases a group pattern stands for.
+bool inGroup(const std::string& pattern, const std::string& dosName) {
+    if (pattern.size() != dosName.size()) return false;
+    for (size_t i = 0; i < pattern.size(); ++i)
+        if (pattern[i] != '?' && pattern[i] != dosName[i]) return false;
+    return true;
+}
+
+NameFacts factsOf(const std::string& host) {
+    std::string base, ext;
+    aliasParts(host, base, ext);
+    return NameFacts{&host, aliasWith(base, "~????", ext), aliasWith(base, "~??", ext),
+                     isShortName(host) ? upperCase(host) : std::string()};
+}
+
+// The DOS names the deciding names of the groups given (and the 8.3 names
+// spelled as `upper`) get.
+std::vector<Entry> groupEntries(const std::vector<NameFacts>& facts, const std::vector<std::string>& groups,
+                                const std::string& upper) {
+    std::vector<std::string> deciding;
+    for (const NameFacts& f : facts) {
+        bool wanted = std::find(groups.begin(), groups.end(), f.group) != groups.end();
+        if (!wanted && !f.upper.empty()) {
+            wanted = f.upper == upper;
+            for (size_t g = 0; g < groups.size() && !wanted; ++g) wanted = inGroup(groups[g], f.upper);
+        }
+        if (wanted) deciding.push_back(*f.host);
+    }
+    return assignShortNames(std::move(deciding));
+}
+
+// The first character of every alias and DOS name a host name can have, as
+// aliasParts makes it, found without making them: the deciding names all
+// share it, so the rest are passed over at a glance.
+char aliasInitial(const std::string& host) {
+    const size_t start = host.find_first_not_of('.');
+    if (start == std::string::npos) return '_';
+    const size_t lastDot = host.rfind('.');
+    const size_t end = lastDot != std::string::npos && lastDot >= start ? lastDot : host.size();
+    for (size_t i = start; i < end; ++i)
+        if (isShortNameChar(host[i])) return upperAscii(host[i]);
+    return '_';
+}
+
+std::vector<NameFacts> factsOfAll(const std::vector<std::string>& names, char initial) {
+    std::vector<NameFacts> facts;
+    for (const std::string& n : names)
+        if (aliasInitial(n) == initial) facts.push_back(factsOf(n));
+    return facts;
+}
+
+// The DOS name a directory of these names gives one of them, as
+// assignShortNames gives it; "" when it gives none.
+std::string dosNameAmong(const std::vector<std::string>& names, const std::string& host) {
+    const NameFacts self = factsOf(host);
+    for (const Entry& e : groupEntries(factsOfAll(names, aliasInitial(host)), {self.group}, upperCase(host)))
+        if (e.host == host) return e.dos;
+    return "";
+}
+
+// The host name of the entry a DOS name means among these names, as entryFor
+// finds it among all their entries; "" when none.
+std::string hostNameAmong(const std::vector<std::string>& names, const std::string& dosName) {
+    if (dosName.empty()) return "";
+    const std::vector<NameFacts> facts = factsOfAll(names, dosName[0]);
+    // The groups whose aliases, new or old, can be the name asked for.
+    std::vector<std::string> groups;
+    for (const NameFacts& f : facts)
+        if ((inGroup(f.group, dosName) || inGroup(f.oldGroup, dosName)) &&
+            std::find(groups.begin(), groups.end(), f.group) == groups.end())
+            groups.push_back(f.group);
+    const std::vector<Entry> entries = groupEntries(facts, groups, dosName);
+    const Entry* found = entryFor(entries, dosName);
+    return found != nullptr ? found->host : "";
 }
 
 DosError errnoToDos(int error, DosError notFound) {
@@ -278,7 +377,8 @@ struct CachedListing {
     timespec modified{};
     timespec changed{};
     bool racy = false;
-    std::vector<Entry> entries;
+    std::shared_ptr<const std::vector<std::string>> names;  // as read
+    std::shared_ptr<const std::vector<Entry>> entries;      // made when first wanted
 };
 std::vector<CachedListing> listingCache;
 bool holdingListings = false;
@@ -312,14 +412,19 @@ struct DirectoryChange {
     ~DirectoryChange() { forgetRacyListings(); }
 };
 
-DosError listDirectory(const std::string& directory, std::vector<Entry>& entries) {
+// The host names in a directory; cached is its place in the cache, or null
+// when the listing could not be kept.
+DosError readNames(const std::string& directory, std::shared_ptr<const std::vector<std::string>>& result,
+                   CachedListing*& cached) {
+    cached = nullptr;
     struct stat st;
     const bool known = ::stat(directory.c_str(), &st) == 0;
     if (known) {
-        for (const CachedListing& c : listingCache) {
+        for (CachedListing& c : listingCache) {
             if (c.directory == directory && c.device == st.st_dev && c.inode == st.st_ino &&
                 sameTime(c.modified, st.st_mtim) && sameTime(c.changed, st.st_ctim) && (!c.racy || holdingListings)) {
-                entries = c.entries;
+                result = c.names;
+                cached = &c;
                 return DOS_OK;
             }
         }
@@ -336,14 +441,43 @@ DosError listDirectory(const std::string& directory, std::vector<Entry>& entries
     int readError = errno;
     ::closedir(dir);
     if (readError != 0) return errnoToDos(readError, DOS_PATH_NOT_FOUND);
-    entries = assignShortNames(std::move(names));
+    result = std::make_shared<const std::vector<std::string>>(std::move(names));
     std::erase_if(listingCache, [&](const CachedListing& c) { return c.directory == directory; });
     const bool racy = !stableSince(st, now);
     if (known && S_ISDIR(st.st_mode) && (!racy || holdingListings)) {
         if (listingCache.size() >= LISTINGS_KEPT) listingCache.erase(listingCache.begin());
-        listingCache.push_back(CachedListing{directory, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, racy, entries});
+        listingCache.push_back(CachedListing{directory, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, racy, result, nullptr});
+        cached = &listingCache.back();
     }
     return DOS_OK;
+}
+
+DosError readNames(const std::string& directory, std::shared_ptr<const std::vector<std::string>>& result) {
+    CachedListing* cached = nullptr;
+    return readNames(directory, result, cached);
+}
+
+// Every entry of a directory with its DOS name.
+DosError listDirectory(const std::string& directory, std::vector<Entry>& entries) {
+    std::shared_ptr<const std::vector<std::string>> names;
+    CachedListing* cached = nullptr;
+    const DosError error = readNames(directory, names, cached);
+    if (error != DOS_OK) return error;
+    if (cached != nullptr && cached->entries) {
+        entries = *cached->entries;
+        return DOS_OK;
+    }
+    auto made = std::make_shared<const std::vector<Entry>>(assignShortNames(*names));
+    if (cached != nullptr) cached->entries = made;
+    entries = *made;
+    return DOS_OK;
+}
+
+// The host name of the entry of a directory a DOS name means, or "".
+std::string hostNameIn(const std::string& directory, const std::string& dosName, DosError& error) {
+    std::shared_ptr<const std::vector<std::string>> names;
+    error = readNames(directory, names);
+    return error == DOS_OK ? hostNameAmong(*names, dosName) : "";
 }
 
 // The read-only attribute: a file nobody may write (so root sees it too) or
@@ -434,13 +568,11 @@ DosError walkDirectories(const DosPath& path, size_t count, std::vector<std::str
         }
         std::string wanted = normalizeComponent(part, false);
         if (wanted.empty()) return DOS_PATH_NOT_FOUND;
-        std::vector<Entry> entries;
-        DosError error = listDirectory(hostDirectoryOf(drive, hostParts), entries);
+        DosError error = DOS_OK;
+        std::string found = hostNameIn(hostDirectoryOf(drive, hostParts), wanted, error);
         if (error == DOS_CRITICAL) return error;
-        if (error != DOS_OK) return DOS_PATH_NOT_FOUND;
-        const Entry* found = entryFor(entries, wanted);
-        if (found == nullptr) return DOS_PATH_NOT_FOUND;
-        hostParts.push_back(found->host);
+        if (error != DOS_OK || found.empty()) return DOS_PATH_NOT_FOUND;
+        hostParts.push_back(std::move(found));
         if (!isDirectory(hostDirectoryOf(drive, hostParts))) return DOS_PATH_NOT_FOUND;
     }
     return DOS_OK;
@@ -510,11 +642,9 @@ DosError locate(const char* text, bool allowWildcards, Location& location) {
     }
     location.dosName = normalizeComponent(last, allowWildcards);
     if (location.dosName.empty() || allowWildcards) return DOS_OK;
-    std::vector<Entry> entries;
-    error = listDirectory(location.directory, entries);
+    location.hostName = hostNameIn(location.directory, location.dosName, error);
     if (error == DOS_CRITICAL) return error;
     if (error != DOS_OK) return DOS_PATH_NOT_FOUND;
-    if (const Entry* found = entryFor(entries, location.dosName)) location.hostName = found->host;
     return DOS_OK;
 }
 
@@ -754,6 +884,7 @@ void fillArea(uint8_t* area, const Search& search, uint32_t index) {
 // ---------------------------------------------------------------- names
 
 bool isShortName(const std::string& name) {
+    if (name.size() > 12) return false;  // eight, a dot and three
     size_t dot = name.find('.');
     std::string base = name.substr(0, dot);
     std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
@@ -768,24 +899,29 @@ bool isShortName(const std::string& name) {
 bool isHostDirectory(const std::string& path) { return isDirectory(path); }
 
 std::string shortNameFor(const std::string& hostDirectory, const std::string& hostName) {
-    std::vector<Entry> entries;
-    if (listDirectory(hostDirectory, entries) != DOS_OK) entries.clear();
-    std::vector<std::string> names;
-    for (const Entry& e : entries) {
-        if (e.host == hostName) return e.dos;
-        names.push_back(e.host);
+    std::shared_ptr<const std::vector<std::string>> listed;
+    if (readNames(hostDirectory, listed) != DOS_OK) listed = std::make_shared<const std::vector<std::string>>();
+    const std::vector<std::string>& names = *listed;
+    if (std::find(names.begin(), names.end(), hostName) != names.end()) {
+        const std::string dos = dosNameAmong(names, hostName);
+        if (!dos.empty()) return dos;
     }
     // Names are matched without regard to case, as everywhere else: the
-    // file a user means by notes.txt may be called Notes.txt.
+    // file a user means by notes.txt may be called Notes.txt; the first of
+    // them in the directory's order.
     const std::string wanted = lowerCase(hostName);
-    for (const Entry& e : entries) {
-        if (lowerCase(e.host) == wanted) return e.dos;
+    std::vector<std::string> sameButCase;
+    for (const std::string& n : names)
+        if (lowerCase(n) == wanted) sameButCase.push_back(n);
+    sortInAliasOrder(sameButCase);
+    for (const std::string& n : sameButCase) {
+        const std::string dos = dosNameAmong(names, n);
+        if (!dos.empty()) return dos;
     }
-    names.push_back(hostName);
-    for (const Entry& e : assignShortNames(names)) {
-        if (e.host == hostName) return e.dos;
-    }
-    return upperCase(hostName);
+    std::vector<std::string> withIt = names;
+    withIt.push_back(hostName);
+    const std::string dos = dosNameAmong(withIt, hostName);
+    return dos.empty() ? upperCase(hostName) : dos;
 }
 
 void holdDirectoryListings(bool hold) {
@@ -838,10 +974,8 @@ bool makeDirectories(const std::string& path, bool& created) {
 
 // The host name of an entry whose DOS name is dosName, or "".
 std::string entryNamed(const std::string& directory, const std::string& dosName) {
-    std::vector<Entry> entries;
-    if (listDirectory(directory, entries) != DOS_OK) return "";
-    const Entry* found = entryFor(entries, dosName);
-    return found != nullptr ? found->host : "";
+    DosError error = DOS_OK;
+    return hostNameIn(directory, dosName, error);
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -1164,13 +1298,13 @@ DosError getCurrentDirectory(uint8_t dosDrive, char* out, size_t outSize) {
     std::string path;
     std::vector<std::string> parents;
     for (const std::string& part : d.current) {
-        std::vector<Entry> entries;
-        DosError error = listDirectory(hostDirectoryOf(d, parents), entries);
+        std::shared_ptr<const std::vector<std::string>> names;
+        DosError error = readNames(hostDirectoryOf(d, parents), names);
         if (error != DOS_OK) return error;
-        auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.host == part; });
-        if (found == entries.end()) return DOS_PATH_NOT_FOUND;
+        const std::string dos = std::find(names->begin(), names->end(), part) != names->end() ? dosNameAmong(*names, part) : "";
+        if (dos.empty()) return DOS_PATH_NOT_FOUND;
         if (!path.empty()) path += '\\';
-        path += found->dos;
+        path += dos;
         parents.push_back(part);
     }
     if (path.size() > DOS_PATH_MAX || path.size() >= outSize) return DOS_PATH_NOT_FOUND;

@@ -248,6 +248,43 @@ TEST_F(DosFilesTest, AliasTwinsAreSettledByNameOrder) {
     EXPECT_EQ(load("REP~634A.TXT"), "june");
 }
 
+// One name is looked up among only the names that can bear on it; the whole
+// listing (a search) gives every name at once. The two must agree on every
+// name of a folder full of near misses: case twins, 8.3 names spelled like
+// aliases, long names on one stem with the same four digits, old aliases.
+TEST_F(DosFilesTest, ANameLookedUpAloneGetsTheDosNameTheWholeListingGivesIt) {
+    const std::vector<std::string> names = {
+        "report june.txt", "report a14178.txt", "rep~634a.txt", "REP~634B.TXT", "Rep~634b.txt", "report.txt",
+        "REPORT.TXT",      "Report.Txt",        "rep~6349.txt", "my long letter.txt", "MYLON~9B.TXT",
+        "notes.markdown",  "Notes.Markdown",    ".hidden file", ".profile",     "a",            "A~1234",
+        "ab~c~1234",       "x.y.z",             "...",          "report a201.txt", "REPOR~0F.TXT.old",
+        // "a b" would be AB~E951 but for the 8.3 name spelled like it.
+        "a b",             "ab~e951",           "a  b"};
+    for (const std::string& n : names) writeHostFile(root / n, n);
+    std::set<std::string> alone;
+    for (const std::string& n : names) {
+        const std::string dos = shortNameFor(root.string(), n);
+        alone.insert(dos);
+        EXPECT_EQ(load(dos.c_str()), n) << dos;
+    }
+    const std::vector<std::string> listed = findAll("*.*", ATTR_HIDDEN);
+    EXPECT_EQ(alone, std::set<std::string>(listed.begin(), listed.end()));
+    // Old two-digit aliases and names no file has: a search for the name and
+    // opening it agree.
+    for (const char* old : {"REPOR~0F.TXT", "MYLON~9B.TXT", "NOTES~B5.MAR", "REP~634C.TXT", "A~1234", "REPOR~11.TXT"}) {
+        const std::vector<std::string> found = findAll(old, ATTR_HIDDEN);
+        uint16_t handle = 0;
+        const DosError opened = openFile(old, OPEN_READ, handle);
+        if (opened == DOS_OK) {
+            EXPECT_EQ(closeFile(handle), DOS_OK);
+        }
+        EXPECT_EQ(found.size() == 1, opened == DOS_OK) << old;
+        if (found.size() == 1) {
+            EXPECT_EQ(load(old), load(found[0].c_str())) << old;
+        }
+    }
+}
+
 TEST_F(DosFilesTest, SearchFindsRegularFilesOnlyAndFillsTheFindArea) {
     writeHostFile(root / "report.txt", std::string(1234, 'x'));
     writeHostFile(root / "readme", "r");
