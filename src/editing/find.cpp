@@ -159,12 +159,29 @@ void reportEnd(bool replacing) {
     (void)waitEnterOrEscAtMark();
 }
 
+// The next occurrence after `from`, with the cursor put on it, measured from
+// the reference. Measuring takes out misplaced paragraph codes on the way,
+// which moves the occurrence (and can make one of the bytes they parted):
+// it is then looked for again in the text as it stands, from the same place,
+// since none went before it.
+FindResult putCursorOnNext(uint16_t from) {
+    for (;;) {
+        const FindResult r = findNext(from);
+        if (!r.found) return r;
+        const unsigned deletedBefore = layout.codesDeleted;
+        const ScreenPlace place = placeMeasuredFrom(fs.reference, r.position);
+        if (layout.codesDeleted == deletedBefore) {
+            putCursor(r.position, place);
+            return r;
+        }
+    }
+}
+
 void searchLoop() {
     uint16_t from = doc.beforeStart;
     for (;;) {
-        const FindResult r = findNext(from);
+        const FindResult r = putCursorOnNext(from);
         if (!r.found) return reportEnd(false);
-        putCursor(r.position, placeMeasuredFrom(fs.reference, r.position));
         highlightOccurrence(r.position, fs.searchLength);
         fs.reference = cursorKnownPlace();
         if (askAbout(FOUND_QUESTION, fs.searchText) != YesNoAnswer::YES) return;
@@ -321,13 +338,12 @@ void replaceLoop() {
     uint16_t from = doc.beforeStart;
     bool countShown = false;
     for (;;) {
-        const FindResult found = findNext(from);
+        const FindResult found = putCursorOnNext(from);
         if (!found.found) {
             putCursor(fs.reference);
             return reportEnd(true);
         }
         const uint16_t b = found.position;
-        putCursor(b, placeMeasuredFrom(fs.reference, b));
         if (r > m && uint32_t{doc.textEnd} + (r - m) + 2 > doc.capacity) {
             (void)showError(MEMORY_FULL_ERROR);
             return;

@@ -157,6 +157,23 @@ TEST_F(Find, AnOccurrenceFarDownIsShownWhereItStands) {
     EXPECT_EQ(layout.cursorRow, shownOn);
 }
 
+// A paragraph code standing after text below the window is taken out by the
+// walk that measures the way to the next occurrence: the occurrence moves
+// back a byte, and what is highlighted and replaced is still the occurrence.
+TEST_F(Find, ACodeTakenOutOnTheWayToAnOccurrenceDoesNotMoveIt) {
+    const std::string words = repeat("word ", 400);
+    const std::string t = words + bytes({INDENT_CODE}) + "x the end the";
+    load(t);
+    EXPECT_TRUE(run(findCommand, "the<Enter>THE<Enter><Enter><Enter>y<Enter><snap><Enter>"));
+    EXPECT_EQ(plainText(), words + "x THE end THE");
+    EXPECT_EQ(findState.replacedCount, 2);
+
+    load(t);
+    EXPECT_FALSE(run(findCommand, "the<Enter><Enter><Enter><Enter><snap>"));
+    EXPECT_EQ(plainText().substr(documentBuffer.cursor - 1, 7), "the end");
+    EXPECT_EQ(inverseColumnsAt(1, layout.cursorRow), std::string(layout.cursorCol, '.') + "###");
+}
+
 // The search passes over candidates by the last byte of each; it must stop
 // exactly where trying every candidate in turn by the matching rule stops.
 TEST_F(Find, FindNextStopsWhereTryingEveryCandidateStops) {
