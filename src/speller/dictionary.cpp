@@ -213,11 +213,12 @@ uint32_t freeDictionaryParagraphs() {
 
 // Between one anchor and the next (a segment), every FINE_STRIDE-th word
 // with the stream position after it, exactly like an anchor. A segment is
-// decoded and checked the first time a lookup needs it: strictly ascending,
-// and ending on the next anchor's word with that anchor's ordinal and
-// position (the last one on the end of the stream). Only checked segments
-// are used, and a lookup uses them only when every segment the designed
-// scan would read for its key is checked: then starting from the nearest
+// decoded and checked as far as lookups need it, from its anchor on:
+// strictly ascending, and ending on the next anchor's word with that
+// anchor's ordinal and position (the last one on the end of the stream).
+// A lookup uses the entries only when every stretch the designed scan would
+// read before it meets the key is checked, and, for a key it does not find,
+// the rest of the key's two-letter group too: then starting from the nearest
 // entry gives the same words, ordinals and answers as the scan from the
 // anchor before the key. So a lookup costs what its own stretch costs, not
 // a decode of the whole dictionary first.
@@ -231,7 +232,9 @@ struct FineEntry {
 // constinit: left zero in the program image, so start-up does not write
 // (and so fault in) the whole table before the first lookup.
 constinit FineEntry fineEntries[FINE_CAPACITY]{};
-enum class SegmentState : uint8_t { UNCHECKED, GOOD, BAD };
+// OPEN: checked as far as its last entry (none yet at first), where the
+// checking goes on; GOOD: checked to its end; BAD: it failed a check.
+enum class SegmentState : uint8_t { OPEN, GOOD, BAD };
 struct Segment {
     uint16_t firstEntry;  // its entries are fineEntries[firstEntry ...]
     uint16_t entryCount;
@@ -308,9 +311,10 @@ ReadStatus readTextByte(uint16_t handle, uint8_t& byte, bool raw = false) {
 
 // ---- the word stream ----
 
-// Fetches the next stream byte; a refill that fails or gives nothing is a
-// failure (a valid stream always ends with END_SYMBOL before the file does).
-inline bool fetchStreamByte() {
+// Fetches the first byte at a position; a refill that fails or gives
+// nothing is a failure (a valid stream always ends with END_SYMBOL before
+// the file does).
+bool fetchStreamByte() {
     DictionaryCursor& c = dictionaryCursor;
     if (c.readPointer >= c.bufferFill && refillBuffer(spellerFiles.dictionaryHandle) == 0) {
         return false;
@@ -320,118 +324,252 @@ inline bool fetchStreamByte() {
     return true;
 }
 
-// The nibble position the cursor stands at, from its next byte and phase.
-uint32_t streamPositionOf(uint32_t nextByteOffset, uint8_t nibblePhase) {
-    return nibblePhase == NIBBLE_FETCH ? 2 * nextByteOffset : 2 * (nextByteOffset - 1) + nibblePhase;
-}
-
-uint32_t streamPosition() { return streamPositionOf(dictionaryCursor.nextByteOffset, dictionaryCursor.nibblePhase); }
-
+// The first byte is fetched at once, so that a position past the data fails
+// here. The cursor is left before a byte (even positions) or inside one (odd):
+// the stream reader below knows no third phase.
 bool startStream(uint32_t position) {
     DictionaryCursor& c = dictionaryCursor;
     const uint32_t offset = position / 2;
-    if (!seekSource(spellerFiles.dictionaryHandle, offset)) {
-        return false;
-    }
     c.nextByteOffset = offset;
-    c.nibblePhase = static_cast<uint8_t>(position % 2);
-    return fetchStreamByte();
-}
-
-// The next nibble, high half first; kept small so that it is inlined into
-// the symbol decoder, the hottest loop of every lookup.
-inline bool nextNibble(uint8_t& nibble) {
-    DictionaryCursor& c = dictionaryCursor;
-    if (c.nibblePhase == NIBBLE_LOW) {
-        nibble = c.currentByte & 0x0F;
-        c.nibblePhase = NIBBLE_FETCH;
-        return true;
-    }
-    if (c.nibblePhase == NIBBLE_FETCH && !fetchStreamByte()) {
+    c.nibblePhase = NIBBLE_FETCH;
+    if (!seekSource(spellerFiles.dictionaryHandle, offset) || !fetchStreamByte()) {
         return false;
     }
-    nibble = c.currentByte >> 4;
-    c.nibblePhase = NIBBLE_LOW;
+    if (position % 2 == 0) {
+        --c.readPointer;  // the byte is still in the buffer: read again
+        --c.nextByteOffset;
+    } else {
+        c.nibblePhase = NIBBLE_LOW;
+    }
     return true;
 }
 
-// A code that runs past the table (an index of 64 or more) only occurs in a
-// damaged file; the stream is taken to end there.
-inline ReadStatus nextSymbol(uint8_t& symbol) {
-    unsigned index = 0;
-    uint8_t nibble = 0;
-    for (;;) {
-        if (!nextNibble(nibble)) {
-            return ReadStatus::FAILED;
-        }
-        index += nibble;
-        if (nibble != NIBBLE_ESCAPE || index >= CODE_TABLE_SIZE) {
-            break;
+// The symbols the next two nibbles begin with, for the stream reader: the
+// symbol and how many nibbles its code takes (1 or 2), or 0 when both
+// nibbles are escapes and the code goes on. Made from the CodeTable when the
+// header is read; 512 bytes.
+struct PairCode {
+    uint8_t symbol;
+    uint8_t nibbles;
+};
+PairCode pairCodes[256];
+
+void makePairCodes() {
+    for (unsigned v = 0; v < 256; ++v) {
+        const unsigned high = v >> 4;
+        const unsigned low = v & 0x0F;
+        if (high != NIBBLE_ESCAPE) {
+            pairCodes[v] = PairCode{dictionaryHeader.codeTable[high], 1};
+        } else if (low != NIBBLE_ESCAPE) {
+            pairCodes[v] = PairCode{dictionaryHeader.codeTable[NIBBLE_ESCAPE + low], 2};
+        } else {
+            pairCodes[v] = PairCode{0, 0};
         }
     }
-    symbol = index < CODE_TABLE_SIZE ? dictionaryHeader.codeTable[index] : END_SYMBOL;
-    return ReadStatus::OK;
 }
 
 bool wordWasCut = false;  // a damaged stream made a word longer than MAX_WORD_LETTERS
-unsigned keptLetters = 0;  // how many letters the last decoded word kept of the one before
 
-void appendLetter(uint8_t letter) {
-    SpellerWord& w = dictionaryCursor.word;
-    if (w.length < MAX_WORD_LETTERS) {
-        w.letters[w.length++] = letter;
-    } else {
-        wordWasCut = true;
+// The decoder of the word stream. It takes the cursor's state into its own
+// members (the compiler keeps them in registers through the hottest loop of
+// every lookup) and puts it back when the caller is done: the nibbles taken
+// from the buffer and not yet read, in a window (the next one in its top four
+// bits), the buffer's next byte and its fill, the file offset of the buffer's
+// first byte, the word's length, its ordinal and the pending drop count. The
+// window only ever holds bytes of the buffer as it is, so the cursor can
+// always say where the reading stands. The letters are built in the
+// cursor's word.
+class StreamDecoder {
+public:
+    StreamDecoder() {
+        const DictionaryCursor& c = dictionaryCursor;
+        // A cursor that never started (or failed to) reads from an empty buffer.
+        fill = c.bufferFill <= READ_BUFFER_SIZE ? c.bufferFill : 0;
+        next = c.readPointer <= fill ? c.readPointer : fill;
+        base = c.nextByteOffset - next;
+        if (c.nibblePhase == NIBBLE_LOW) {
+            window = static_cast<uint64_t>(c.currentByte & 0x0F) << 60;
+            held = 1;
+        }
+        length = c.word.length;
+        ordinal = c.ordinal;
+        pendingDrop = c.pendingDrop;
+        dropPending = c.dropPending;
+        dropPosition = c.dropPosition;
     }
-}
 
-// Decodes the next word into the cursor. END_SYMBOL ends the word being
-// built like a drop count does, and the next call reports the end; so the
-// last word of the stream is read like any other.
+    void intoCursor() const {
+        DictionaryCursor& c = dictionaryCursor;
+        const unsigned unread = next - held / 2;  // a byte half read counts as read
+        c.readPointer = static_cast<uint16_t>(unread);
+        c.nextByteOffset = base + unread;
+        if (held % 2 != 0) {
+            c.nibblePhase = NIBBLE_LOW;
+            c.currentByte = static_cast<uint8_t>(window >> 60);
+        } else {
+            c.nibblePhase = NIBBLE_FETCH;
+        }
+        c.word.length = static_cast<uint8_t>(length);
+        c.ordinal = ordinal;
+        c.pendingDrop = pendingDrop;
+        c.dropPending = dropPending;
+        c.dropPosition = dropPosition;
+    }
+
+    // Decodes the next word. END_SYMBOL ends the word being built like a
+    // drop count does, and the next call reports the end; so the last word of
+    // the stream is read like any other. With CHECK_ORDER it also tells
+    // whether the word comes strictly after the one it replaces, compared
+    // letter by letter as they are overwritten.
+    template <bool CHECK_ORDER>
+    ReadStatus word(bool& ascends) {
+        uint8_t drop = pendingDrop;
+        if (!dropPending) {
+            dropPosition = position();
+            const int s = symbol();
+            if (s < 0) {
+                return ReadStatus::FAILED;
+            }
+            drop = static_cast<uint8_t>(s);
+        }
+        dropPending = false;
+        if (drop == END_SYMBOL) {
+            return ReadStatus::END;
+        }
+        const unsigned before = length;
+        length = (drop == RESTART_DROP || drop > before) ? 0 : before - drop;
+        int order = 0;  // the new word against the one before, over the letters so far
+        const unsigned kept = length;
+        for (;;) {
+            const int code = symbol();
+            if (code < 0) {
+                return ReadStatus::FAILED;
+            }
+            const auto s = static_cast<uint8_t>(code);
+            if (static_cast<uint8_t>(s - FIRST_LETTER_SYMBOL) >= END_SYMBOL - FIRST_LETTER_SYMBOL) {
+                pendingDrop = s;
+                dropPending = true;
+                dropPosition = position() - lastNibbles;
+                break;
+            }
+            append<CHECK_ORDER>(s, before, order);
+        }
+        if (length == kept) {  // nothing added: a suffix word
+            if (drop == ING_DROP) {
+                append<CHECK_ORDER>('I', before, order);
+                append<CHECK_ORDER>('N', before, order);
+                append<CHECK_ORDER>('G', before, order);
+            } else {
+                append<CHECK_ORDER>('S', before, order);
+            }
+        }
+        ++ordinal;
+        ascends = order > 0;
+        return ReadStatus::OK;
+    }
+
+    unsigned wordLength() const { return length; }
+    uint16_t wordOrdinal() const { return ordinal; }
+    uint32_t dropAt() const { return dropPosition; }  // where the drop count after the word begins
+
+private:
+    uint64_t window = 0;
+    unsigned held = 0;  // nibbles in the window
+    unsigned next;
+    unsigned fill;
+    uint32_t base;
+    unsigned lastNibbles = 0;  // the last symbol's code
+    unsigned length;
+    uint16_t ordinal;
+    uint8_t pendingDrop;
+    bool dropPending;
+    uint32_t dropPosition;
+
+    uint32_t position() const { return 2 * (base + next) - held; }
+
+    template <bool CHECK_ORDER>
+    void append(uint8_t letter, unsigned before, int& order) {
+        uint8_t* const letters = dictionaryCursor.word.letters;
+        if (length == MAX_WORD_LETTERS) {
+            wordWasCut = true;
+            return;
+        }
+        if constexpr (CHECK_ORDER) {
+            if (order == 0) {
+                order = length >= before ? 1 : (letter == letters[length] ? 0 : (letter > letters[length] ? 1 : -1));
+            }
+        }
+        letters[length++] = letter;
+    }
+
+    // One nibble, a byte taken at a time, refilling the buffer at its end;
+    // -1 when the file gives no more.
+    int nibble() {
+        if (held == 0) {
+            if (next == fill) {
+                base += fill;
+                fill = refillBuffer(spellerFiles.dictionaryHandle);
+                next = 0;
+                if (fill == 0) {
+                    return -1;
+                }
+            }
+            window = static_cast<uint64_t>(dictionaryCursor.buffer[next++]) << 56;
+            held = 2;
+        }
+        const auto n = static_cast<int>(window >> 60);
+        window <<= 4;
+        --held;
+        return n;
+    }
+
+    // The next symbol, or -1 when the file gives no more. Its code is read
+    // two nibbles at a time while the window holds them (it takes eight
+    // bytes at once, or seven), nibble by nibble after two escapes and near
+    // the buffer's end. A code that runs past the table (an index of 64 or
+    // more) only occurs in a damaged file; the stream is taken to end there.
+    int symbol() {
+        if (held < 2 && next + 8 <= fill) {
+            uint64_t bytes;
+            std::memcpy(&bytes, dictionaryCursor.buffer + next, sizeof bytes);
+            bytes = __builtin_bswap64(bytes);
+            window |= held == 0 ? bytes : (bytes >> 4) & ~uint64_t{0x0F};
+            next += 8 - held;
+            held = 16 - held;
+        }
+        if (held >= 2) {
+            const PairCode code = pairCodes[window >> 56];
+            if (code.nibbles != 0) {
+                window <<= 4 * code.nibbles;
+                held -= code.nibbles;
+                lastNibbles = code.nibbles;
+                return code.symbol;
+            }
+        }
+        unsigned index = 0;
+        lastNibbles = 0;
+        for (;;) {
+            const int n = nibble();
+            if (n < 0) {
+                return -1;
+            }
+            ++lastNibbles;
+            index += static_cast<unsigned>(n);
+            if (n != NIBBLE_ESCAPE || index >= CODE_TABLE_SIZE) {
+                break;
+            }
+        }
+        return index < CODE_TABLE_SIZE ? dictionaryHeader.codeTable[index] : END_SYMBOL;
+    }
+};
+
+// One word through the cursor, for the callers that read a word at a time.
 ReadStatus decodeNextWord() {
-    DictionaryCursor& c = dictionaryCursor;
-    uint8_t drop = c.pendingDrop;
-    if (!c.dropPending) {
-        c.dropPosition = streamPosition();
-        const ReadStatus status = nextSymbol(drop);
-        if (status != ReadStatus::OK) {
-            return status;
-        }
-    }
-    c.dropPending = false;
-    if (drop == END_SYMBOL) {
-        return ReadStatus::END;
-    }
-    SpellerWord& w = c.word;
-    w.length = (drop == RESTART_DROP || drop > w.length) ? 0 : static_cast<uint8_t>(w.length - drop);
-    keptLetters = w.length;
-    unsigned appended = 0;
-    for (;;) {
-        // Where this symbol begins, kept as the cursor has it: the position
-        // itself is only worked out for the symbol that ends the word.
-        const uint32_t byteBefore = c.nextByteOffset;
-        const uint8_t phaseBefore = c.nibblePhase;
-        uint8_t symbol = 0;
-        const ReadStatus status = nextSymbol(symbol);
-        if (status != ReadStatus::OK) {
-            return status;
-        }
-        if (symbol < FIRST_LETTER_SYMBOL || symbol == END_SYMBOL) {
-            c.pendingDrop = symbol;
-            c.dropPending = true;
-            c.dropPosition = streamPositionOf(byteBefore, phaseBefore);
-            break;
-        }
-        appendLetter(symbol);
-        ++appended;
-    }
-    if (appended == 0) {
-        for (const char* s = drop == ING_DROP ? "ING" : "S"; *s; ++s) {
-            appendLetter(static_cast<uint8_t>(*s));
-        }
-    }
-    ++c.ordinal;
-    return ReadStatus::OK;
+    StreamDecoder d;
+    bool ascends = false;
+    const ReadStatus s = d.word<false>(ascends);
+    d.intoCursor();
+    return s;
 }
 
 // ---- failures ----
@@ -535,6 +673,7 @@ bool readHeader() {
     for (int i = 0; i < LETTER_SECTION_COUNT; ++i) {
         h.sectionStarts[i] = loadU32(header + DICT_SECTION_STARTS_OFFSET + 4 * i);
     }
+    makePairCodes();
     return true;
 }
 
@@ -680,7 +819,7 @@ void layOutSegments() {
         if (entry + room > FINE_CAPACITY) {
             return;
         }
-        segments[k] = Segment{static_cast<uint16_t>(entry), 0, static_cast<uint16_t>(room), SegmentState::UNCHECKED};
+        segments[k] = Segment{static_cast<uint16_t>(entry), 0, static_cast<uint16_t>(room), SegmentState::OPEN};
         entry += room;
         a = next;
     }
@@ -693,71 +832,92 @@ void ensureSegmentsLaidOut() {
     layOutSegments();
 }
 
-// Is b strictly after a, given that b keeps a's first `kept` letters?
-bool ascendsAfter(const SpellerWord& a, const SpellerWord& b, unsigned kept) {
-    for (unsigned i = kept;; ++i) {
-        if (i == b.length) return false;  // b is a or a prefix of it
-        if (i == a.length) return true;
-        if (a.letters[i] != b.letters[i]) return a.letters[i] < b.letters[i];
-    }
-}
-
-// Decodes segment k and checks it; its entries are kept when it is good.
-void checkSegment(unsigned k) {
+// Decodes and checks segment k on from its last entry: to its end, or,
+// given a key, only until an entry is not below the key. The entries are
+// kept as they are checked.
+void extendSegment(unsigned k, const SpellerWord* key) {
     Segment& seg = segments[k];
-    seg.state = SegmentState::BAD;
-    seg.entryCount = 0;
+    if (seg.state != SegmentState::OPEN) {
+        return;
+    }
+    FineEntry* entries = fineEntries + seg.firstEntry;
     Anchor a;
     Anchor next{};
     const bool last = k == segmentCount;
-    if (!anchorAt(k, a) || (!last && !anchorAt(k + 1, next)) ||
-        !startAt(a.word, a.length, a.ordinal, a.position)) {
+    if (!anchorAt(k, a) || (!last && !anchorAt(k + 1, next))) {
+        seg.state = SegmentState::BAD;
         return;
     }
-    DictionaryCursor& c = dictionaryCursor;
-    c.lookupMode = false;
+    unsigned count = seg.entryCount;
+    if (count == 0) {
+        entries[0].ordinal = a.ordinal;
+        entries[0].position = a.position;
+        copyWord(entries[0].word, a.word, a.length);
+        count = seg.entryCount = 1;
+    }
+    if (key && compareWords(entries[count - 1].word, *key) != WordOrder::LESS) {
+        return;
+    }
+    seg.state = SegmentState::BAD;  // until it checks out
+    const FineEntry& from = entries[count - 1];
+    if (!startAt(from.word.letters, from.word.length, from.ordinal, from.position)) {
+        return;
+    }
+    dictionaryCursor.lookupMode = false;
     wordWasCut = false;
-    FineEntry* entries = fineEntries + seg.firstEntry;
-    entries[0] = FineEntry{c.word, c.ordinal, a.position};
-    unsigned count = 1;
-    SpellerWord previous = c.word;
+    StreamDecoder d;
+    const SpellerWord& word = dictionaryCursor.word;
+    SegmentState state = SegmentState::BAD;
+    const uint16_t stop = last ? 0 : next.ordinal;
     for (;;) {
-        const uint16_t ordinalBefore = c.ordinal;
-        const ReadStatus s = decodeNextWord();
-        if (s == ReadStatus::FAILED) {
-            return;
+        const uint16_t ordinalBefore = d.wordOrdinal();
+        bool ascends = false;
+        const ReadStatus s = d.word<true>(ascends);
+        if (s != ReadStatus::OK) {
+            if (s == ReadStatus::END && last) state = SegmentState::GOOD;
+            break;  // otherwise the next anchor is not in the stream
         }
-        if (s == ReadStatus::END) {
-            if (last) break;
-            return;  // the next anchor is not in the stream
+        if (!ascends || wordWasCut || ordinalBefore == MAX_DICTIONARY_WORDS) {
+            break;
         }
-        if (wordWasCut || ordinalBefore == MAX_DICTIONARY_WORDS || !ascendsAfter(previous, c.word, keptLetters)) {
-            return;
-        }
-        if (!last && c.ordinal == next.ordinal) {
-            if (c.dropPosition != next.position ||
-                compareWords(next.word, next.length, c.word.letters, c.word.length) != WordOrder::EQUAL) {
-                return;
+        const uint16_t ordinal = d.wordOrdinal();
+        if (ordinal == stop) {
+            if (d.dropAt() == next.position &&
+                compareWords(next.word, next.length, word.letters, d.wordLength()) == WordOrder::EQUAL) {
+                state = SegmentState::GOOD;
             }
             break;
         }
-        if ((c.ordinal - a.ordinal) % FINE_STRIDE == 0) {
+        if ((ordinal - a.ordinal) % FINE_STRIDE == 0) {
             if (count == seg.entryRoom) {
-                return;
+                break;
             }
-            entries[count++] = FineEntry{c.word, c.ordinal, c.dropPosition};
+            FineEntry& e = entries[count++];
+            e.word = word;
+            e.word.length = static_cast<uint8_t>(d.wordLength());
+            e.ordinal = ordinal;
+            e.position = d.dropAt();
+            if (key && compareWords(e.word, *key) != WordOrder::LESS) {
+                state = SegmentState::OPEN;
+                break;
+            }
         }
-        previous = c.word;
     }
+    d.intoCursor();
     seg.entryCount = static_cast<uint16_t>(count);
-    seg.state = SegmentState::GOOD;
+    seg.state = state;
 }
 
+// Is segment k checked to its end and good?
 bool segmentGood(unsigned k) {
-    if (segments[k].state == SegmentState::UNCHECKED) {
-        checkSegment(k);
-    }
+    extendSegment(k, nullptr);
     return segments[k].state == SegmentState::GOOD;
+}
+
+// Is segment k good as far as the key (or to its end)?
+bool segmentGoodTo(unsigned k, const SpellerWord& key) {
+    extendSegment(k, &key);
+    return segments[k].state != SegmentState::BAD;
 }
 
 // Would the designed lookup scan stop at `word` (past the key's two-letter group)?
@@ -1053,18 +1213,22 @@ LookupResult lookupWord(const SpellerWord& key) {
         return {true, WordSource::COMMON_WORD, 0};
     }
     // The segment that holds the key: from the scan's own starting anchor
-    // on, past every anchor that is not above the key.
+    // on, past every anchor that is not above the key; the ones passed
+    // must be good to their ends, the key's own as far as the key.
     unsigned k = startAnchorFor(key);
     Anchor next;
     for (;;) {
-        if (!segmentGood(k)) {
-            return lookupWordByScan(key);
-        }
         if (k == segmentCount || !anchorAt(k + 1, next) ||
             compareWords(next.word, next.length, key.letters, key.length) == WordOrder::GREATER) {
             break;
         }
+        if (!segmentGood(k)) {
+            return lookupWordByScan(key);
+        }
         ++k;
+    }
+    if (!segmentGoodTo(k, key)) {
+        return lookupWordByScan(key);
     }
     // The stream is sorted there: start at the nearest entry not above the
     // key and stop as soon as the stream passes the key.
@@ -1072,16 +1236,27 @@ LookupResult lookupWord(const SpellerWord& key) {
     DictionaryCursor& c = dictionaryCursor;
     if (const FineEntry* entry = fineEntryFor(k, key)) {
         requireRead(startAt(entry->word.letters, entry->word.length, entry->ordinal, entry->position));
+        StreamDecoder d;
         WordOrder order = compareWords(c.word, key);
-        while (order == WordOrder::LESS && nextStreamWord()) {
-            order = compareWords(c.word, key);
+        ReadStatus s = ReadStatus::OK;
+        while (order == WordOrder::LESS) {
+            bool ascends = false;
+            s = d.word<false>(ascends);
+            if (s != ReadStatus::OK) break;
+            order = compareWords(c.word.letters, d.wordLength(), key.letters, key.length);
         }
+        d.intoCursor();
+        requireRead(s != ReadStatus::FAILED);
         if (order == WordOrder::EQUAL) {
             return {true, WordSource::MAIN_DICTIONARY, c.ordinal};
         }
     }
     // Not in the stream, as long as the stretch the scan would still read
-    // before it leaves the key's group is sorted too.
+    // before it leaves the key's group is sorted too: the rest of the key's
+    // own segment and those after it.
+    if (!segmentGood(k)) {
+        return lookupWordByScan(key);
+    }
     for (++k; k <= segmentCount; ++k) {
         if (!anchorAt(k, next)) {
             return lookupWordByScan(key);
@@ -1178,6 +1353,7 @@ void closeSpellerFiles() {
 
 void resetDictionary() {
     std::memset(&dictionaryHeader, 0, sizeof dictionaryHeader);
+    makePairCodes();
     std::memset(&anchorTable, 0, sizeof anchorTable);
     anchorTable.dataStart = SORTED_LIST_HEADER + ANCHOR_INDEX_CAPACITY;
     dictionaryCursor = DictionaryCursor{};

@@ -66,7 +66,7 @@ constexpr uint8_t NIBBLE_HIGH = 0, NIBBLE_LOW = 1, NIBBLE_FETCH = 2;
 struct DictionaryCursor {
     SpellerWord word;        // the current word
     uint16_t ordinal;        // its number in the dictionary, from 1
-    uint8_t nibblePhase;     // NIBBLE_HIGH, NIBBLE_LOW or NIBBLE_FETCH
+    uint8_t nibblePhase;     // NIBBLE_LOW or NIBBLE_FETCH (a started stream is never left at NIBBLE_HIGH)
     uint8_t currentByte;
     uint8_t pendingDrop;     // the symbol that ended the previous word
     bool dropPending;
