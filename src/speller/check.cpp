@@ -195,6 +195,17 @@ bool tooLongGoesOn(const DocumentWord& word) {
     return answer != KEY_ESC;
 }
 
+// The first letter at or after pos, or the text end.
+uint16_t nextLetterFrom(uint16_t pos) {
+    const std::span<uint8_t> text = documentSpan(0, doc.textEnd);
+    if (text.empty()) {
+        while (pos < doc.textEnd && !isAsciiLetter(docByte(pos))) ++pos;
+        return pos;
+    }
+    while (pos < doc.textEnd && !isAsciiLetter(text[pos])) ++pos;
+    return pos;
+}
+
 SpellerResult scanWords(uint16_t pos, SpellerOutcome& out) {
     const SpellerMode mode = spellerRun.mode;
     const bool oneWord = mode == CHECK_WORD || mode == THESAURUS_WORD || mode == WORD_SEARCH;
@@ -254,7 +265,7 @@ SpellerResult scanWords(uint16_t pos, SpellerOutcome& out) {
         }
 
         // On to the next letter.
-        while (scanFrom < doc.textEnd && !isAsciiLetter(docByte(scanFrom))) ++scanFrom;
+        scanFrom = nextLetterFrom(scanFrom);
         if (scanFrom >= doc.textEnd) {
             if (!documentCheck()) return SpellerResult::DONE;
             showPrompt(CHECK_FINISHED_TEXT, HINT_FOR_MENU);
@@ -284,8 +295,12 @@ ExtractedWord extractWordFrom(ByteAt byteAt, uint16_t first, uint16_t end, uint1
     word.start = word.end = start;
     if (start >= end || !isAsciiLetter(byteAt(start))) return result;
 
+    // The run is copied as it is read (as far as a word can go).
     uint16_t stop = start;
-    while (stop < end && isRunByte(byteAt(stop))) ++stop;
+    unsigned copied = 0;
+    for (uint8_t b; stop < end && isRunByte(b = byteAt(stop)); ++stop) {
+        if (copied < MAX_WORD_LETTERS) word.letters[copied++] = b;
+    }
     // A closing quote is not part of the word: an apostrophe stays only
     // after an S (the possessive BOYS').
     while (byteAt(static_cast<uint16_t>(stop - 1)) == APOSTROPHE &&
@@ -295,21 +310,33 @@ ExtractedWord extractWordFrom(ByteAt byteAt, uint16_t first, uint16_t end, uint1
     word.end = stop;
     if (stop - start > MAX_WORD_LETTERS) {
         result.found = WordFound::TOO_LONG;
+        std::fill_n(word.letters, copied, uint8_t{0});  // a word too long is not copied
         return result;
     }
     result.found = WordFound::WORD;
-    word.caseClass = isLowerLetter(byteAt(start)) ? CaseClass::LOWER : CaseClass::UPPER;
-    for (uint16_t p = start; p < stop; ++p) {
-        const uint8_t b = byteAt(p);
-        word.letters[word.length++] = b;
-        if (word.caseClass == CaseClass::UPPER && isLowerLetter(b)) word.caseClass = CaseClass::CAPITALISED;
+    word.length = static_cast<uint8_t>(stop - start);
+    for (unsigned i = word.length; i < copied; ++i) word.letters[i] = 0;  // a closing quote left out
+    word.caseClass = isLowerLetter(word.letters[0]) ? CaseClass::LOWER : CaseClass::UPPER;
+    if (word.caseClass == CaseClass::UPPER) {
+        for (uint8_t i = 1; i < word.length; ++i) {
+            if (isLowerLetter(word.letters[i])) {
+                word.caseClass = CaseClass::CAPITALISED;
+                break;
+            }
+        }
     }
     return result;
 }
 
 }  // namespace
 
-ExtractedWord extractWord(uint16_t pos) { return extractWordFrom(docByte, doc.textStart, doc.textEnd, pos); }
+ExtractedWord extractWord(uint16_t pos) {
+    // The text is read in place: the run's bytes lie inside the block.
+    const std::span<uint8_t> text = documentSpan(0, doc.textEnd);
+    if (text.empty()) return extractWordFrom(docByte, doc.textStart, doc.textEnd, pos);
+    const uint8_t* bytes = text.data();
+    return extractWordFrom([bytes](uint16_t p) { return bytes[p]; }, doc.textStart, doc.textEnd, pos);
+}
 
 ExtractedWord extractWordInText(std::string_view text, uint16_t pos) {
     const auto end = static_cast<uint16_t>(std::min<size_t>(text.size(), TEXT_WORDS_MAX));

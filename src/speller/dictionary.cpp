@@ -247,6 +247,59 @@ unsigned segmentCount = 0;          // anchors; 0 when the finer index is not us
 // start-up, so the first screen does not wait for the anchors to be read.
 bool finePending = false;
 
+// ---- the answers already given ----
+
+// lookupWord's answers since the speller's files were last opened: a
+// document repeats most of its words, and a word asked again costs a hash
+// and a comparison. The answers hold while the files stay as they are, so
+// they are forgotten whenever a file is (re)opened or may have changed: at
+// initialisation, on every reopening, when the files are marked for
+// reopening (anything that waits for the user, the DOS shell) and after a
+// failed read. An open-addressed table of 1,024 slots (26 KB); when it is
+// seven eighths full, further answers are not kept.
+constexpr unsigned ANSWER_SLOTS = 1024;
+constexpr unsigned ANSWER_LIMIT = ANSWER_SLOTS / 8 * 7;
+struct KeptAnswer {
+    uint8_t length;  // 0: a free slot
+    uint8_t letters[MAX_WORD_LETTERS];
+    WordSource source;  // NONE: not found
+    uint16_t ordinal;
+};
+constinit KeptAnswer keptAnswers[ANSWER_SLOTS]{};
+unsigned keptAnswerCount = 0;
+
+void forgetAnswers() {
+    if (keptAnswerCount != 0) {
+        std::memset(keptAnswers, 0, sizeof keptAnswers);
+        keptAnswerCount = 0;
+    }
+}
+
+unsigned answerSlotOf(const SpellerWord& key) {
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned i = 0; i < key.length; ++i) {
+        h = (h ^ key.letters[i]) * 16777619u;
+    }
+    return (h ^ h >> 16) & (ANSWER_SLOTS - 1);
+}
+
+// The slot that holds the key's answer, or the free slot where it goes.
+KeptAnswer& answerSlot(const SpellerWord& key) {
+    for (unsigned i = answerSlotOf(key);; i = (i + 1) & (ANSWER_SLOTS - 1)) {
+        KeptAnswer& a = keptAnswers[i];
+        if (a.length == 0) {
+            return a;
+        }
+        if (a.length == key.length) {
+            unsigned n = 0;
+            while (n < key.length && a.letters[n] == key.letters[n]) ++n;
+            if (n == key.length) {
+                return a;
+            }
+        }
+    }
+}
+
 // ---- reading through the shared buffer ----
 
 enum class ReadStatus : uint8_t { OK, END, FAILED };
@@ -344,26 +397,34 @@ bool startStream(uint32_t position) {
     return true;
 }
 
-// The symbols the next two nibbles begin with, for the stream reader: the
-// symbol and how many nibbles its code takes (1 or 2), or 0 when both
-// nibbles are escapes and the code goes on. Made from the CodeTable when the
-// header is read; 512 bytes.
+// What the next two nibbles of the stream begin with, for the decoder: the
+// first symbol and how many nibbles its code takes (1 or 2; 0 when both
+// nibbles are escapes and the code goes on), and, when both nibbles are
+// whole codes of letters, the second letter too. Made from the CodeTable
+// when the header is read; 1 KB.
 struct PairCode {
-    uint8_t symbol;
+    uint8_t first;
     uint8_t nibbles;
+    uint8_t second;
+    bool twoLetters;
 };
 PairCode pairCodes[256];
 
+constexpr bool isLetterSymbol(unsigned s) { return s >= FIRST_LETTER_SYMBOL && s < END_SYMBOL; }
+
 void makePairCodes() {
+    const uint8_t* table = dictionaryHeader.codeTable;
     for (unsigned v = 0; v < 256; ++v) {
         const unsigned high = v >> 4;
         const unsigned low = v & 0x0F;
+        PairCode& p = pairCodes[v];
         if (high != NIBBLE_ESCAPE) {
-            pairCodes[v] = PairCode{dictionaryHeader.codeTable[high], 1};
+            const bool both = low != NIBBLE_ESCAPE && isLetterSymbol(table[high]) && isLetterSymbol(table[low]);
+            p = PairCode{table[high], 1, both ? table[low] : uint8_t{0}, both};
         } else if (low != NIBBLE_ESCAPE) {
-            pairCodes[v] = PairCode{dictionaryHeader.codeTable[NIBBLE_ESCAPE + low], 2};
+            p = PairCode{table[NIBBLE_ESCAPE + low], 2, 0, false};
         } else {
-            pairCodes[v] = PairCode{0, 0};
+            p = PairCode{0, 0, 0, false};
         }
     }
 }
@@ -416,61 +477,88 @@ public:
         c.dropPosition = dropPosition;
     }
 
-    // Decodes the next word. END_SYMBOL ends the word being built like a
-    // drop count does, and the next call reports the end; so the last word of
-    // the stream is read like any other. With CHECK_ORDER it also tells
-    // whether the word comes strictly after the one it replaces, compared
-    // letter by letter as they are overwritten.
-    template <bool CHECK_ORDER>
-    ReadStatus word(bool& ascends) {
-        uint8_t drop = pendingDrop;
+    // Decodes words one after another and hands each to visit(ascends)
+    // until it returns false: then OK; END at the end of the stream, FAILED
+    // when the file gives no more. END_SYMBOL ends the word being built like
+    // a drop count does, and the end is reported at the word after; so the
+    // last word of the stream is read like any other. With CHECK_ORDER,
+    // ascends tells whether the word comes strictly after the one before it,
+    // compared letter by letter as they are overwritten.
+    template <bool CHECK_ORDER, class Visit>
+    [[gnu::always_inline]] ReadStatus words(Visit&& visit) {
+        unsigned drop = pendingDrop;
         if (!dropPending) {
             dropPosition = position();
             const int s = symbol();
             if (s < 0) {
                 return ReadStatus::FAILED;
             }
-            drop = static_cast<uint8_t>(s);
+            drop = static_cast<unsigned>(s);
         }
         dropPending = false;
-        if (drop == END_SYMBOL) {
-            return ReadStatus::END;
-        }
-        const unsigned before = length;
-        length = (drop == RESTART_DROP || drop > before) ? 0 : before - drop;
-        int order = 0;  // the new word against the one before, over the letters so far
-        const unsigned kept = length;
-        for (;;) {
-            const int code = symbol();
-            if (code < 0) {
-                return ReadStatus::FAILED;
+        for (bool first = true;; first = false) {
+            if (drop == END_SYMBOL) {
+                if (!first) dropPosition = dropAt();
+                return ReadStatus::END;
             }
-            const auto s = static_cast<uint8_t>(code);
-            if (static_cast<uint8_t>(s - FIRST_LETTER_SYMBOL) >= END_SYMBOL - FIRST_LETTER_SYMBOL) {
-                pendingDrop = s;
+            const unsigned before = length;
+            length = (drop == RESTART_DROP || drop > before) ? 0 : before - drop;
+            const unsigned kept = length;
+            int order = 0;  // the new word against the one before, over the letters so far
+            unsigned ending = 0;
+            for (;;) {
+                topUp();
+                if (held >= 2) {
+                    const PairCode code = pairCodes[window >> 56];
+                    if (code.twoLetters && length + 2 <= MAX_WORD_LETTERS) {
+                        window <<= 8;
+                        held -= 2;
+                        place<CHECK_ORDER>(code.first, before, order);
+                        place<CHECK_ORDER>(code.second, before, order);
+                        continue;
+                    }
+                    if (code.nibbles != 0) {
+                        window <<= 4 * code.nibbles;
+                        held -= code.nibbles;
+                        lastNibbles = code.nibbles;
+                        ending = code.first;
+                        if (!isLetterSymbol(ending)) break;
+                        append<CHECK_ORDER>(static_cast<uint8_t>(ending), before, order);
+                        continue;
+                    }
+                }
+                const int code = longSymbol();
+                if (code < 0) {
+                    return ReadStatus::FAILED;
+                }
+                ending = static_cast<unsigned>(code);
+                if (!isLetterSymbol(ending)) break;
+                append<CHECK_ORDER>(static_cast<uint8_t>(ending), before, order);
+            }
+            if (length == kept) {  // nothing added: a suffix word
+                if (drop == ING_DROP) {
+                    append<CHECK_ORDER>('I', before, order);
+                    append<CHECK_ORDER>('N', before, order);
+                    append<CHECK_ORDER>('G', before, order);
+                } else {
+                    append<CHECK_ORDER>('S', before, order);
+                }
+            }
+            ++ordinal;
+            if (!visit(order > 0)) {
+                pendingDrop = static_cast<uint8_t>(ending);
                 dropPending = true;
-                dropPosition = position() - lastNibbles;
-                break;
+                dropPosition = dropAt();
+                return ReadStatus::OK;
             }
-            append<CHECK_ORDER>(s, before, order);
+            drop = ending;
         }
-        if (length == kept) {  // nothing added: a suffix word
-            if (drop == ING_DROP) {
-                append<CHECK_ORDER>('I', before, order);
-                append<CHECK_ORDER>('N', before, order);
-                append<CHECK_ORDER>('G', before, order);
-            } else {
-                append<CHECK_ORDER>('S', before, order);
-            }
-        }
-        ++ordinal;
-        ascends = order > 0;
-        return ReadStatus::OK;
     }
 
     unsigned wordLength() const { return length; }
     uint16_t wordOrdinal() const { return ordinal; }
-    uint32_t dropAt() const { return dropPosition; }  // where the drop count after the word begins
+    // Where the drop count after the word just handed to the visitor begins.
+    uint32_t dropAt() const { return position() - lastNibbles; }
 
 private:
     uint64_t window = 0;
@@ -489,11 +577,16 @@ private:
 
     template <bool CHECK_ORDER>
     void append(uint8_t letter, unsigned before, int& order) {
-        uint8_t* const letters = dictionaryCursor.word.letters;
         if (length == MAX_WORD_LETTERS) {
             wordWasCut = true;
             return;
         }
+        place<CHECK_ORDER>(letter, before, order);
+    }
+    // A letter where the word has room for it.
+    template <bool CHECK_ORDER>
+    void place(uint8_t letter, unsigned before, int& order) {
+        uint8_t* const letters = dictionaryCursor.word.letters;
         if constexpr (CHECK_ORDER) {
             if (order == 0) {
                 order = length >= before ? 1 : (letter == letters[length] ? 0 : (letter > letters[length] ? 1 : -1));
@@ -523,12 +616,9 @@ private:
         return n;
     }
 
-    // The next symbol, or -1 when the file gives no more. Its code is read
-    // two nibbles at a time while the window holds them (it takes eight
-    // bytes at once, or seven), nibble by nibble after two escapes and near
-    // the buffer's end. A code that runs past the table (an index of 64 or
-    // more) only occurs in a damaged file; the stream is taken to end there.
-    int symbol() {
+    // The window takes eight bytes at once (or seven, behind a nibble left)
+    // when it is about to run dry and the buffer has them.
+    void topUp() {
         if (held < 2 && next + 8 <= fill) {
             uint64_t bytes;
             std::memcpy(&bytes, dictionaryCursor.buffer + next, sizeof bytes);
@@ -537,15 +627,29 @@ private:
             next += 8 - held;
             held = 16 - held;
         }
+    }
+
+    // The next symbol, or -1 when the file gives no more. Its code is read
+    // two nibbles at a time while the window holds them, nibble by nibble
+    // after two escapes and near the buffer's end.
+    int symbol() {
+        topUp();
         if (held >= 2) {
             const PairCode code = pairCodes[window >> 56];
             if (code.nibbles != 0) {
                 window <<= 4 * code.nibbles;
                 held -= code.nibbles;
                 lastNibbles = code.nibbles;
-                return code.symbol;
+                return code.first;
             }
         }
+        return longSymbol();
+    }
+
+    // A symbol read nibble by nibble. A code that runs past the table (an
+    // index of 64 or more) only occurs in a damaged file; the stream is taken
+    // to end there.
+    int longSymbol() {
         unsigned index = 0;
         lastNibbles = 0;
         for (;;) {
@@ -566,8 +670,7 @@ private:
 // One word through the cursor, for the callers that read a word at a time.
 ReadStatus decodeNextWord() {
     StreamDecoder d;
-    bool ascends = false;
-    const ReadStatus s = d.word<false>(ascends);
+    const ReadStatus s = d.words<false>([](bool) { return false; });
     d.intoCursor();
     return s;
 }
@@ -575,6 +678,7 @@ ReadStatus decodeNextWord() {
 // ---- failures ----
 
 [[noreturn]] void cannotFindDictionary() {
+    forgetAnswers();
     const bool esc = reportCannotFindDictionary();
     throw SpellerAbandoned{esc};
 }
@@ -869,28 +973,24 @@ void extendSegment(unsigned k, const SpellerWord* key) {
     const SpellerWord& word = dictionaryCursor.word;
     SegmentState state = SegmentState::BAD;
     const uint16_t stop = last ? 0 : next.ordinal;
-    for (;;) {
-        const uint16_t ordinalBefore = d.wordOrdinal();
-        bool ascends = false;
-        const ReadStatus s = d.word<true>(ascends);
-        if (s != ReadStatus::OK) {
-            if (s == ReadStatus::END && last) state = SegmentState::GOOD;
-            break;  // otherwise the next anchor is not in the stream
-        }
-        if (!ascends || wordWasCut || ordinalBefore == MAX_DICTIONARY_WORDS) {
-            break;
-        }
+    unsigned untilEntry = FINE_STRIDE;  // the last entry is on the stride
+    // A word cut short marks the stretch bad when the decoding stops.
+    const ReadStatus s = d.words<true>([&](bool ascends) {
         const uint16_t ordinal = d.wordOrdinal();
+        if (!ascends || ordinal == 0) {  // out of order, or past the last ordinal
+            return false;
+        }
         if (ordinal == stop) {
             if (d.dropAt() == next.position &&
                 compareWords(next.word, next.length, word.letters, d.wordLength()) == WordOrder::EQUAL) {
                 state = SegmentState::GOOD;
             }
-            break;
+            return false;
         }
-        if ((ordinal - a.ordinal) % FINE_STRIDE == 0) {
+        if (--untilEntry == 0) {
+            untilEntry = FINE_STRIDE;
             if (count == seg.entryRoom) {
-                break;
+                return false;
             }
             FineEntry& e = entries[count++];
             e.word = word;
@@ -899,9 +999,16 @@ void extendSegment(unsigned k, const SpellerWord* key) {
             e.position = d.dropAt();
             if (key && compareWords(e.word, *key) != WordOrder::LESS) {
                 state = SegmentState::OPEN;
-                break;
+                return false;
             }
         }
+        return true;
+    });
+    if (s == ReadStatus::END && last) {
+        state = SegmentState::GOOD;
+    }
+    if (wordWasCut) {
+        state = SegmentState::BAD;
     }
     d.intoCursor();
     seg.entryCount = static_cast<uint16_t>(count);
@@ -1017,6 +1124,7 @@ uint8_t initialiseSpeller() {
     f.initialisationFailed = true;
     segmentCount = 0;
     finePending = false;
+    forgetAnswers();
     if (!openForReading(DICTIONARY_NAME, f.dictionaryHandle)) {
         return 1;
     }
@@ -1045,6 +1153,7 @@ uint8_t initialiseSpeller() {
 
 void markFilesForReopen(ReopenKind kind) {
     SpellerFiles& f = spellerFiles;
+    forgetAnswers();
     if (kind == ReopenKind::AFTER_DOS_SHELL) {
         f.reopenFlags |= REOPEN_DICT | REOPEN_UPDATE | REOPEN_THES;
         if (f.loadedIntoMemory) {
@@ -1060,6 +1169,9 @@ void markFilesForReopen(ReopenKind kind) {
 
 void reopenDictionaryIfNeeded() {
     SpellerFiles& f = spellerFiles;
+    if (f.reopenFlags & (REOPEN_DICT | RELOAD_MEMORY)) {
+        forgetAnswers();
+    }
     if (f.reopenFlags & REOPEN_DICT) {
         closeSpellerFile(f.dictionaryHandle);
         requireRead(openForReading(DICTIONARY_NAME, f.dictionaryHandle));
@@ -1074,6 +1186,7 @@ void reopenDictionaryIfNeeded() {
 void reopenAdditionsIfNeeded() {
     SpellerFiles& f = spellerFiles;
     if (f.reopenFlags & REOPEN_UPDATE) {
+        forgetAnswers();
         closeSpellerFile(f.additionsHandle);
         (void)openForReading(ADDITIONS_NAME, f.additionsHandle);
         f.reopenFlags &= static_cast<uint8_t>(~REOPEN_UPDATE);
@@ -1204,9 +1317,12 @@ LookupResult lookupWordByScan(const SpellerWord& key) {
     return {false, WordSource::NONE, 0};
 }
 
-LookupResult lookupWord(const SpellerWord& key) {
+namespace {
+
+// lookupWord's answer when it is not kept.
+LookupResult lookupWordNow(const SpellerWord& key) {
     ensureSegmentsLaidOut();
-    if (segmentCount == 0 || key.length < 2 || key.length > MAX_WORD_LETTERS) {
+    if (segmentCount == 0) {
         return lookupWordByScan(key);
     }
     if (searchSortedWordList(commonWordList(), key.letters, key.length).found) {
@@ -1239,11 +1355,11 @@ LookupResult lookupWord(const SpellerWord& key) {
         StreamDecoder d;
         WordOrder order = compareWords(c.word, key);
         ReadStatus s = ReadStatus::OK;
-        while (order == WordOrder::LESS) {
-            bool ascends = false;
-            s = d.word<false>(ascends);
-            if (s != ReadStatus::OK) break;
-            order = compareWords(c.word.letters, d.wordLength(), key.letters, key.length);
+        if (order == WordOrder::LESS) {
+            s = d.words<false>([&](bool) {
+                order = compareWords(c.word.letters, d.wordLength(), key.letters, key.length);
+                return order == WordOrder::LESS;
+            });
         }
         d.intoCursor();
         requireRead(s != ReadStatus::FAILED);
@@ -1270,6 +1386,29 @@ LookupResult lookupWord(const SpellerWord& key) {
     }
     beginLookup(key);
     return matchInAdditions(key);
+}
+
+}  // namespace
+
+LookupResult lookupWord(const SpellerWord& key) {
+    if (key.length < 2 || key.length > MAX_WORD_LETTERS) {
+        return lookupWordByScan(key);  // answered without the dictionary
+    }
+    KeptAnswer& kept = answerSlot(key);
+    if (kept.length != 0) {
+        return {kept.source != WordSource::NONE, kept.source, kept.ordinal};
+    }
+    const LookupResult r = lookupWordNow(key);
+    // The lookup may have reopened the additions and forgotten every answer.
+    KeptAnswer& slot = answerSlot(key);
+    if (keptAnswerCount < ANSWER_LIMIT) {
+        slot.length = key.length;
+        std::memcpy(slot.letters, key.letters, key.length);
+        slot.source = r.found ? r.source : WordSource::NONE;
+        slot.ordinal = r.ordinal;
+        ++keptAnswerCount;
+    }
+    return r;
 }
 
 namespace {
@@ -1347,6 +1486,7 @@ bool wordForOrdinal(uint16_t n) {
 }
 
 void closeSpellerFiles() {
+    forgetAnswers();
     closeSpellerFile(spellerFiles.dictionaryHandle);
     closeSpellerFile(spellerFiles.additionsHandle);
 }
@@ -1364,4 +1504,5 @@ void resetDictionary() {
     segmentCount = 0;
     finePending = false;
     wordWasCut = false;
+    forgetAnswers();
 }
