@@ -255,18 +255,33 @@ bool finePending = false;
 // they are forgotten whenever a file is (re)opened or may have changed: at
 // initialisation, on every reopening, when the files are marked for
 // reopening (anything that waits for the user, the DOS shell) and after a
-// failed read. An open-addressed table of 1,024 slots (26 KB); when it is
-// seven eighths full, further answers are not kept.
-constexpr unsigned ANSWER_SLOTS = 1024;
-constexpr unsigned ANSWER_LIMIT = ANSWER_SLOTS / 8 * 7;
+// failed read. Reopening UPDATE.QLN (which a lookup that reaches the
+// additions does after a mark) only ends the answers that depend on it:
+// those of words not found and of words found there. An open-addressed
+// table of 2,048 slots of 32 bytes (64 KB); when it is three quarters full,
+// further answers are not kept. A key is held as three 8-byte pieces, zero
+// past its end, so that it is hashed and compared a piece at a time.
+constexpr unsigned ANSWER_SLOTS = 2048;
+constexpr unsigned ANSWER_LIMIT = ANSWER_SLOTS / 4 * 3;
+constexpr unsigned KEY_PIECES = 3;
+static_assert(KEY_PIECES * 8 >= MAX_WORD_LETTERS && KEY_PIECES * 8 <= WORD_BUFFER_SIZE);
 struct KeptAnswer {
-    uint8_t length;  // 0: a free slot
-    uint8_t letters[MAX_WORD_LETTERS];
-    WordSource source;  // NONE: not found
+    uint64_t pieces[KEY_PIECES];
     uint16_t ordinal;
+    uint8_t length;     // 0: a free slot
+    WordSource source;  // NONE: not found
+    uint16_t additions; // the additions file's opening it was given under
 };
 constinit KeptAnswer keptAnswers[ANSWER_SLOTS]{};
 unsigned keptAnswerCount = 0;
+uint16_t additionsOpening = 0;  // counts the openings of UPDATE.QLN
+
+bool dependsOnAdditions(WordSource source) { return source == WordSource::NONE || source == WordSource::ADDITIONS; }
+
+// A kept answer that still holds.
+bool answerHolds(const KeptAnswer& a) {
+    return a.length != 0 && (!dependsOnAdditions(a.source) || a.additions == additionsOpening);
+}
 
 void forgetAnswers() {
     if (keptAnswerCount != 0) {
@@ -275,29 +290,54 @@ void forgetAnswers() {
     }
 }
 
-unsigned answerSlotOf(const SpellerWord& key) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (unsigned i = 0; i < key.length; ++i) {
-        h = (h ^ key.letters[i]) * 16777619u;
-    }
-    return (h ^ h >> 16) & (ANSWER_SLOTS - 1);
-}
-
-// The slot that holds the key's answer, or the free slot where it goes.
-KeptAnswer& answerSlot(const SpellerWord& key) {
-    for (unsigned i = answerSlotOf(key);; i = (i + 1) & (ANSWER_SLOTS - 1)) {
-        KeptAnswer& a = keptAnswers[i];
-        if (a.length == 0) {
-            return a;
-        }
-        if (a.length == key.length) {
-            unsigned n = 0;
-            while (n < key.length && a.letters[n] == key.letters[n]) ++n;
-            if (n == key.length) {
-                return a;
+// The key (2 to 22 letters) as pieces, zero past its end.
+struct KeyPieces {
+    uint64_t pieces[KEY_PIECES];
+    explicit KeyPieces(const SpellerWord& key) {
+        std::memcpy(pieces, key.letters, sizeof pieces);
+        for (unsigned i = 0; i < KEY_PIECES; ++i) {
+            const unsigned from = 8 * i;
+            const unsigned kept = key.length <= from ? 0 : key.length - from;
+            if (kept < 8) {
+                pieces[i] &= kept == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * kept);
             }
         }
     }
+    unsigned slot() const {
+        uint64_t h = pieces[0] * 0x9E3779B97F4A7C15u;
+        h = (h ^ pieces[1] ^ h >> 29) * 0xBF58476D1CE4E5B9u;
+        h = (h ^ pieces[2] ^ h >> 32) * 0x94D049BB133111EBu;
+        return static_cast<unsigned>(h >> 53) & (ANSWER_SLOTS - 1);
+    }
+};
+
+// The slot that holds the key's answer, or the free slot where it goes.
+[[gnu::always_inline]] inline KeptAnswer& answerSlot(const SpellerWord& key) {
+    const KeyPieces k(key);
+    for (unsigned i = k.slot();; i = (i + 1) & (ANSWER_SLOTS - 1)) {
+        KeptAnswer& a = keptAnswers[i];
+        if (a.length == 0 || (a.pieces[0] == k.pieces[0] && a.pieces[1] == k.pieces[1] &&
+                              a.pieces[2] == k.pieces[2] && a.length == key.length)) {
+            return a;
+        }
+    }
+}
+
+// Keeps the key's answer in its slot: a free one (while there is room) or
+// the key's own, whose answer no longer held.
+void keepAnswer(KeptAnswer& slot, const SpellerWord& key, const LookupResult& r) {
+    if (slot.length == 0) {
+        if (keptAnswerCount == ANSWER_LIMIT) {
+            return;
+        }
+        ++keptAnswerCount;
+    }
+    const KeyPieces k(key);
+    std::memcpy(slot.pieces, k.pieces, sizeof slot.pieces);
+    slot.length = key.length;
+    slot.source = r.found ? r.source : WordSource::NONE;
+    slot.ordinal = r.ordinal;
+    slot.additions = additionsOpening;
 }
 
 // ---- reading through the shared buffer ----
@@ -1186,7 +1226,7 @@ void reopenDictionaryIfNeeded() {
 void reopenAdditionsIfNeeded() {
     SpellerFiles& f = spellerFiles;
     if (f.reopenFlags & REOPEN_UPDATE) {
-        forgetAnswers();
+        ++additionsOpening;
         closeSpellerFile(f.additionsHandle);
         (void)openForReading(ADDITIONS_NAME, f.additionsHandle);
         f.reopenFlags &= static_cast<uint8_t>(~REOPEN_UPDATE);
@@ -1394,20 +1434,13 @@ LookupResult lookupWord(const SpellerWord& key) {
     if (key.length < 2 || key.length > MAX_WORD_LETTERS) {
         return lookupWordByScan(key);  // answered without the dictionary
     }
-    KeptAnswer& kept = answerSlot(key);
-    if (kept.length != 0) {
+    const KeptAnswer& kept = answerSlot(key);
+    if (answerHolds(kept)) {
         return {kept.source != WordSource::NONE, kept.source, kept.ordinal};
     }
     const LookupResult r = lookupWordNow(key);
-    // The lookup may have reopened the additions and forgotten every answer.
-    KeptAnswer& slot = answerSlot(key);
-    if (keptAnswerCount < ANSWER_LIMIT) {
-        slot.length = key.length;
-        std::memcpy(slot.letters, key.letters, key.length);
-        slot.source = r.found ? r.source : WordSource::NONE;
-        slot.ordinal = r.ordinal;
-        ++keptAnswerCount;
-    }
+    // The lookup may have forgotten every answer (a failed read).
+    keepAnswer(answerSlot(key), key, r);
     return r;
 }
 
