@@ -147,7 +147,9 @@ struct LookupResult {
     uint16_t ordinal;  // meaningful when source is MAIN_DICTIONARY
 };
 // Is the upper-case key (at most 22 characters) spelled correctly? On return
-// the cursor holds the matching word when the dictionary was read.
+// the cursor holds the matching word when the dictionary was read (not for a
+// one-letter or common word, nor for a key asked before while the files
+// stayed the same, whose answer was kept).
 LookupResult lookupWord(const SpellerWord& key);
 // The same answer by the plain scan from the anchor before the key to the end
 // of its two-letter group and then the whole additions file. lookupWord gives

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -229,13 +230,18 @@ TEST_F(Dictionary, TheFastLookupGivesTheScansAnswersOnEveryWordAndOnNonWords) {
     fs::copy_file(fs::path(built) / "share/quillon/DICT.QLN", driveC / "DICT.QLN");
     writeAdditions("QUILLON\r\nAAAAB\r\nZZZZZZ\r\n\x1A");
     ASSERT_EQ(initialiseSpeller(), 0);
-    ASSERT_TRUE(fineIndexReady());
-    for (const std::string& w : words) {
+    // In no order, so that the stretches are checked a part at a time, as
+    // each lookup needs them, and every answer asked twice.
+    std::vector<std::string> shuffled = words;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(19));
+    for (const std::string& w : shuffled) {
         expectSameAnswers(w);
         // Near misses at every place in the stream: a letter more, a letter less.
         expectSameAnswers(w + "Q");
         expectSameAnswers(w.substr(0, w.size() - 1));
+        expectSameAnswers(w);
     }
+    EXPECT_TRUE(fineIndexReady());
     for (const char* w : MISSPELLINGS) {
         expectSameAnswers(w);
     }
@@ -468,6 +474,42 @@ TEST_F(Dictionary, WithoutFreeMemoryTheDictionaryStaysOnDiskSilently) {
 
 // ---- reopening ----
 
+// A word asked again is answered from what the first lookup found, as long
+// as the files stay the same: other additions after a dialog (another disk)
+// or another dictionary at a new start are read again.
+TEST_F(Dictionary, AnswersAreKeptOnlyWhileTheFilesStayTheSame) {
+    const char* const asked[] = {"ABACUS", "QUIRK", "BOOKS", "ZEBRA", "BOOKSS", "AB"};
+    auto askTwice = [&] {
+        for (int round = 0; round < 2; ++round) {
+            for (const char* w : asked) expectSameAnswers(w);
+        }
+    };
+    for (bool inMemory : {true, false}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "on disk");
+        restart();
+        writeAdditions("ABACUS\r\n\x1A");
+        ASSERT_EQ(initialiseWith(SMALL_WORDS, inMemory, 3), 0);
+        askTwice();
+        EXPECT_EQ(lookupWord(spellerWord("ABACUS")).source, WordSource::ADDITIONS);
+        EXPECT_FALSE(lookupWord(spellerWord("QUIRK")).found);
+
+        writeAdditions("QUIRK\r\n\x1A");
+        markFilesForReopen(ReopenKind::BEFORE_WAITING_FOR_USER);
+        reopenDictionaryIfNeeded();
+        askTwice();
+        EXPECT_FALSE(lookupWord(spellerWord("ABACUS")).found);
+        EXPECT_EQ(lookupWord(spellerWord("QUIRK")).source, WordSource::ADDITIONS);
+        EXPECT_EQ(lookupWord(spellerWord("BOOKS")).ordinal, 16);
+
+        writeDictionary(encode({"ABLE", "BOOKSS", "QUIRK", "ZEBRA"}, 2));
+        ASSERT_EQ(initialiseSpeller(), 0);
+        askTwice();
+        EXPECT_FALSE(lookupWord(spellerWord("BOOKS")).found);
+        EXPECT_EQ(lookupWord(spellerWord("BOOKSS")).ordinal, 2);
+        EXPECT_EQ(lookupWord(spellerWord("QUIRK")).source, WordSource::MAIN_DICTIONARY);
+    }
+}
+
 TEST_F(Dictionary, MarkingForReopenDependsOnWhereTheDictionaryIs) {
     struct Case {
         ReopenKind kind;
@@ -675,22 +717,31 @@ TEST_F(Dictionary, MoreAnchorsThanFitAreLeftOutWithoutHarm) {
     }
 }
 
-// The finer index is checked a stretch (anchor to anchor) at a time: a byte
-// damaged anywhere in the stream or the anchors must leave every lookup answering as the
-// designed scan does, those that read only good stretches through the index
-// and the others by the scan itself. A lookup that cannot read the
-// dictionary says so (and is answered with Enter) on both paths.
+// The finer index is checked a stretch (anchor to anchor) at a time, and
+// only as far as a lookup needs it: a byte damaged anywhere in the stream or
+// the anchors must leave every lookup answering as the designed scan does,
+// those that read only good stretches through the index and the others by
+// the scan itself, whichever order the keys come in and however often. A
+// lookup that cannot read the dictionary says so (and is answered with
+// Enter) on both paths.
 TEST_F(Dictionary, ADamagedStretchLeavesEveryLookupAnsweringAsTheScan) {
+    struct Layout {
+        std::vector<std::string> words;
+        size_t stride;
+    };
     // Anchors every second word, several inside one two-letter group, so
-    // that a lookup's scan runs on through stretches after the key's own.
-    const std::vector<std::string> words = {"BA",   "BAA",  "BAAB", "BAB",  "BABA", "BAC", "BACK",
-                                            "BAD",  "BADE", "BAE",  "BAF",  "BB",   "BBA", "CAT"};
-    const std::vector<uint8_t> good = encode(words, 2);
-    std::vector<std::string> keys = words;
-    for (const std::string& w : words) {
-        keys.push_back(w + "S");
-        keys.push_back(w.substr(0, w.size() - 1));
+    // that a lookup's scan runs on through stretches after the key's own;
+    // and stretches of 24 words, which a lookup checks part-way (up to the
+    // first entry of the finer index past its key) before a later key
+    // checks on, or meets the damage.
+    Layout longStretches{{}, 24};
+    for (char second : {'A', 'E', 'I', 'O'}) {
+        for (char third = 'A'; third <= 'X'; third += 2) longStretches.words.push_back(std::string{'B', second, third});
     }
+    const Layout layouts[] = {
+        {{"BA", "BAA", "BAAB", "BAB", "BABA", "BAC", "BACK", "BAD", "BADE", "BAE", "BAF", "BB", "BBA", "CAT"}, 2},
+        longStretches,
+    };
     struct Answer {
         bool read;
         LookupResult result;
@@ -706,35 +757,44 @@ TEST_F(Dictionary, ADamagedStretchLeavesEveryLookupAnsweringAsTheScan) {
         while (backend.keysLeft() > 0) (void)host::readKeyStroke();
         return a;
     };
-    for (uint32_t at = DICT_HEADER_SIZE; at < good.size(); ++at) {
-        for (uint8_t flip : {uint8_t{0x01}, uint8_t{0x02}, uint8_t{0x10}, uint8_t{0x30}, uint8_t{0xFF}}) {
-            std::vector<uint8_t> file = good;
-            file[at] ^= flip;
-            writeDictionary(file);
-            restart();
-            backend.pushKey(host::KeyStroke{'\r', 0x1C});  // for a refusal's message
-            const uint8_t refused = initialiseSpeller();
-            while (backend.keysLeft() > 0) (void)host::readKeyStroke();
-            if (refused != 0) continue;  // anchors it cannot use
-            // The damaged stream's own words are keys too: one moved out of
-            // order is what only a scan past the key's stretch would meet.
-            std::vector<std::string> asked = keys;
-            backend.pushKey(host::KeyStroke{'\r', 0x1C});
-            try {
-                positionAtLetter('B');
-                for (int n = 0; n < 64 && nextStreamWord(); ++n) asked.emplace_back(wordText(dictionaryCursor.word));
-            } catch (const SpellerAbandoned&) {
-            }
-            while (backend.keysLeft() > 0) (void)host::readKeyStroke();
-            for (const std::string& key : asked) {
-                const Answer fast = answer(lookupWord, key);
-                const Answer scan = answer(lookupWordByScan, key);
-                ASSERT_EQ(fast.read, scan.read) << key << " byte " << at << " ^ " << int{flip};
-                if (!fast.read) continue;
-                ASSERT_EQ(fast.result.found, scan.result.found) << key << " byte " << at << " ^ " << int{flip};
-                ASSERT_EQ(fast.result.source, scan.result.source) << key << " byte " << at;
-                if (fast.result.source == WordSource::MAIN_DICTIONARY) {
-                    ASSERT_EQ(fast.result.ordinal, scan.result.ordinal) << key << " byte " << at;
+    for (const Layout& layout : layouts) {
+        const std::vector<uint8_t> good = encode(layout.words, layout.stride);
+        std::vector<std::string> keys;
+        for (const std::string& w : layout.words) {
+            keys.insert(keys.end(), {w, w + "S", w.substr(0, w.size() - 1), w + "Z"});
+        }
+        // From the back too: later keys first check a stretch to its end.
+        keys.insert(keys.end(), keys.rbegin(), keys.rend());
+        for (uint32_t at = DICT_HEADER_SIZE; at < good.size(); ++at) {
+            for (uint8_t flip : {uint8_t{0x01}, uint8_t{0x02}, uint8_t{0x10}, uint8_t{0x30}, uint8_t{0xFF}}) {
+                std::vector<uint8_t> file = good;
+                file[at] ^= flip;
+                writeDictionary(file);
+                restart();
+                backend.pushKey(host::KeyStroke{'\r', 0x1C});  // for a refusal's message
+                const uint8_t refused = initialiseSpeller();
+                while (backend.keysLeft() > 0) (void)host::readKeyStroke();
+                if (refused != 0) continue;  // anchors it cannot use
+                // The damaged stream's own words are keys too: one moved out of
+                // order is what only a scan past the key's stretch would meet.
+                std::vector<std::string> asked = keys;
+                backend.pushKey(host::KeyStroke{'\r', 0x1C});
+                try {
+                    positionAtLetter('B');
+                    for (int n = 0; n < 100 && nextStreamWord(); ++n) asked.emplace_back(wordText(dictionaryCursor.word));
+                } catch (const SpellerAbandoned&) {
+                }
+                while (backend.keysLeft() > 0) (void)host::readKeyStroke();
+                for (const std::string& key : asked) {
+                    const Answer fast = answer(lookupWord, key);
+                    const Answer scan = answer(lookupWordByScan, key);
+                    ASSERT_EQ(fast.read, scan.read) << key << " byte " << at << " ^ " << int{flip};
+                    if (!fast.read) continue;
+                    ASSERT_EQ(fast.result.found, scan.result.found) << key << " byte " << at << " ^ " << int{flip};
+                    ASSERT_EQ(fast.result.source, scan.result.source) << key << " byte " << at;
+                    if (fast.result.source == WordSource::MAIN_DICTIONARY) {
+                        ASSERT_EQ(fast.result.ordinal, scan.result.ordinal) << key << " byte " << at;
+                    }
                 }
             }
         }
