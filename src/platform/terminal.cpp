@@ -10,7 +10,10 @@
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
+#include <wchar.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -24,6 +27,8 @@
 #include <ctime>
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/pckeys.h"
@@ -139,25 +144,31 @@ void stopGathering() {
     gathering.active = false;
 }
 
-void endGathering() {
-    if (!gathering.active) return;
-    stopGathering();
-    static char buffer[GATHER_PIPE_BYTES];
+// What the update has gathered so far, taken out of the pipe.
+size_t takeGathered(char* buffer, size_t size) {
     size_t length = 0;
     for (;;) {
-        const size_t room = sizeof buffer - length;
+        const size_t room = size - length;
         const ssize_t n = read(gathering.readEnd, buffer + length, room);
         if (n > 0) {
             length += static_cast<size_t>(n);
             // A pipe gives all it holds up to the size asked for: less than
             // that means it is empty, and asking again would only say so.
-            if (static_cast<size_t>(n) < room || length == sizeof buffer) break;
+            if (static_cast<size_t>(n) < room || length == size) break;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         break;  // empty
     }
-    writeAll(buffer, length);
+    return length;
+}
+
+char gatheredBytes[GATHER_PIPE_BYTES];
+
+void endGathering() {
+    if (!gathering.active) return;
+    stopGathering();
+    writeAll(gatheredBytes, takeGathered(gatheredBytes, sizeof gatheredBytes));
 }
 
 struct GatheredUpdate {
@@ -435,6 +446,7 @@ bool TerminalBackend::terminalTooSmall() const { return LINES < SCREEN_ROWS || C
 
 void TerminalBackend::redrawAll() {
     for (Shown& s : shown_) s.valid = false;
+    wholeScreenPending_ = true;
     noticeShown_ = false;
     cursorStyle_ = -1;
     cursorVisible_ = -1;
@@ -676,6 +688,414 @@ const cchar_t& cellImage(Cell cell, uint8_t mode, int scheme) {
 
 namespace {
 
+// ---- The whole screen in one go ----
+//
+// When the whole screen is drawn again (the first screen, a resize, a stop
+// and continue), the screen library draws each row after an absolute cursor
+// jump (it does not trust where the cursor is once a row's last column is
+// written), resets every colour around each switch into the line-drawing
+// set, and sends a frame's horizontal runs a byte a cell. Here the same
+// cells are drawn from a cleared screen with the fewest bytes: carriage
+// return and line feed between rows, short forward moves or spaces over the
+// gaps, attributes changed once per run and in one SGR, the line-drawing
+// set kept on across a row's end, and a run of one byte repeated (rep)
+// where the terminal has it. The library draws the same screen into the
+// update first and that output is dropped, so its own picture of the screen
+// (its cells, the cursor, the attributes) is what the terminal then shows.
+
+// The DEC line-drawing characters and the glyphs they show. Only these go
+// through the terminal's line-drawing set in place of their Unicode form.
+struct LineDrawing {
+    char code;
+    wchar_t unicode;
+};
+constexpr LineDrawing LINE_DRAWING[] = {
+    {'q', 0x2500}, {'x', 0x2502}, {'l', 0x250C}, {'k', 0x2510}, {'m', 0x2514}, {'j', 0x2518},
+    {'t', 0x251C}, {'u', 0x2524}, {'w', 0x252C}, {'v', 0x2534}, {'n', 0x253C},
+};
+
+// How a cell looks apart from its glyph; -1 colours are the terminal's own.
+struct Rendition {
+    bool bold = false;
+    bool underline = false;
+    bool reverse = false;
+    bool lineDrawing = false;
+    short foreground = -1;
+    short background = -1;
+    bool operator==(const Rendition&) const = default;
+};
+
+// One cell as it may be sent: its text outside the line-drawing set (empty
+// when it has none) and its byte inside it (0 when it has none).
+struct PaintCell {
+    Rendition rendition;
+    std::string text;
+    char lineDrawing = 0;
+    bool blank = false;  // what the cleared screen already shows
+};
+
+// Whether the terminal's line-drawing set shows what the screen library
+// would show: in a UTF-8 locale the library draws lines in Unicode on
+// terminals whose set breaks there (the Linux console, screen with a
+// termcap of its own, or when told so); any such sign, and only Unicode
+// is used here.
+bool lineDrawingTrusted() {
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) return true;
+    if (std::getenv("NCURSES_NO_UTF8_ACS")) return false;
+    if (tigetnum("U8") > 0) return false;
+    const char* term = std::getenv("TERM");
+    if (term && std::strstr(term, "linux")) return false;
+    const char* termcap = std::getenv("TERMCAP");
+    return !(termcap && std::strstr(termcap, "screen"));
+}
+
+// The length of the SGR sequence (ESC [ digits and semicolons m) at i, or 0.
+size_t sgrLength(const std::string& s, size_t i) {
+    if (i + 2 >= s.size() || s[i] != '\x1b' || s[i + 1] != '[') return 0;
+    size_t j = i + 2;
+    while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == ';')) ++j;
+    return j < s.size() && s[j] == 'm' ? j + 1 - i : 0;
+}
+
+std::string* paintSink = nullptr;
+int paintByte(int c) {
+    paintSink->push_back(static_cast<char>(c));
+    return c;
+}
+
+class ScreenPaint {
+public:
+    // False when this terminal or this screen is left to the screen library.
+    bool prepare(const VideoState& v, int scheme);
+    // The bytes that clear the screen and draw every cell, ending with the
+    // cursor at (row, column) and the attributes as the library leaves them.
+    std::string paint(int row, int column);
+    bool leavesLastCell() const { return leaveLastCell_; }
+
+private:
+    std::string expand(const char* sequence);
+    void emit(const char* sequence);
+    void setRendition(const Rendition& r);
+    std::string moveText(int row, int column, bool overBlanks);
+    void emitPlain(const std::string& text);
+    struct Run {
+        int row, column, length;
+        bool inSet;  // through the line-drawing set
+    };
+    std::string runGlyphs(const Run& run, bool inSet);
+    void chooseSets(std::vector<Run>& runs);
+
+    PaintCell cells_[SCREEN_CELLS];
+    Rendition normal_;
+    const char *clear_ = nullptr, *cr_ = nullptr, *cud1_ = nullptr, *cuf_ = nullptr, *cuf1_ = nullptr;
+    const char *hpa_ = nullptr, *cup_ = nullptr, *rep_ = nullptr, *sgr0_ = nullptr, *bold_ = nullptr;
+    const char *smul_ = nullptr, *rev_ = nullptr, *setaf_ = nullptr, *setab_ = nullptr;
+    const char *smacs_ = nullptr, *rmacs_ = nullptr;
+    bool autoMargin_ = false, newlineGlitch_ = false, sgr0EndsLineDrawing_ = false;
+    bool leaveLastCell_ = false;
+
+    std::string out_;
+    size_t sgrEnd_ = std::string::npos;  // out_'s size when it ends with an SGR
+    Rendition now_;
+    int row_ = 0, column_ = 0;
+    bool columnKnown_ = true;
+    bool wrapPending_ = false;  // the last column written, the terminal waits to wrap
+};
+
+bool ScreenPaint::prepare(const VideoState& v, int scheme) {
+    const char* off = std::getenv("QLN_CURSES_PAINT");
+    if (off && *off && std::strcmp(off, "0") != 0) return false;
+    clear_ = stringCap("clear");
+    cr_ = stringCap("cr");
+    cud1_ = stringCap("cud1");
+    cup_ = stringCap("cup");
+    sgr0_ = stringCap("sgr0");
+    // Moving with attributes on must be safe, as the screen library assumes.
+    if (!clear_ || !cr_ || !cud1_ || !cup_ || !sgr0_ || tigetflag("msgr") <= 0) return false;
+    cuf_ = stringCap("cuf");
+    cuf1_ = stringCap("cuf1");
+    hpa_ = stringCap("hpa");
+    rep_ = stringCap("rep");
+    bold_ = stringCap("bold");
+    smul_ = stringCap("smul");
+    rev_ = stringCap("rev");
+    setaf_ = stringCap("setaf");
+    setab_ = stringCap("setab");
+    smacs_ = stringCap("smacs");
+    rmacs_ = stringCap("rmacs");
+    autoMargin_ = tigetflag("am") > 0;
+    newlineGlitch_ = tigetflag("xenl") > 0;
+    sgr0EndsLineDrawing_ = rmacs_ && std::strstr(sgr0_, rmacs_) != nullptr;
+    const bool lineDrawing = smacs_ && rmacs_ && lineDrawingTrusted();
+
+    const auto renditionOf = [&](const cchar_t& image, wchar_t* text, bool& ok) {
+        attr_t attrs = 0;
+        short pair = 0;
+        getcchar(&image, text, &attrs, &pair, nullptr);
+        Rendition r;
+        r.bold = attrs & A_BOLD;
+        r.underline = attrs & A_UNDERLINE;
+        r.reverse = attrs & A_REVERSE;
+        ok = (attrs & A_ATTRIBUTES & ~(A_BOLD | A_UNDERLINE | A_REVERSE | A_ALTCHARSET | A_COLOR)) == 0 &&
+             (!r.bold || bold_) && (!r.underline || smul_) && (!r.reverse || rev_);
+        short f = -1, b = -1;
+        if (scheme != SCHEME_NONE && pair_content(pair, &f, &b) == OK) {
+            r.foreground = f;
+            r.background = b;
+            ok = ok && setaf_ && setab_;
+        }
+        return std::pair<Rendition, attr_t>(r, attrs);
+    };
+    wchar_t text[CCHARW_MAX + 1];
+    bool ok = true;
+    normal_ = renditionOf(cellImage(Cell{BLANK_CHARACTER, BLANK_ATTRIBUTE}, v.mode, scheme), text, ok).first;
+    if (!ok) return false;
+    // Cleared cells take the background in force (back-colour erase) or the
+    // terminal's own.
+    const bool clearShowsBlank = tigetflag("bce") > 0 || normal_.background == -1;
+    if (!clearShowsBlank && (LINES > SCREEN_ROWS || COLS > SCREEN_COLUMNS)) return false;
+    const bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    const auto mapsToItself = [](char code) {
+        return acs_map[static_cast<unsigned char>(code)] == (static_cast<chtype>(code) | A_ALTCHARSET);
+    };
+    for (int i = 0; i < SCREEN_CELLS; ++i) {
+        const auto [rendition, attrs] = renditionOf(cellImage(v.cells[i], v.mode, scheme), text, ok);
+        if (!ok || text[0] == 0 || text[1] != 0) return false;
+        PaintCell& cell = cells_[i];
+        cell = PaintCell{rendition, std::string(), 0, false};
+        wchar_t shown = text[0];
+        if (attrs & A_ALTCHARSET) {
+            // Outside a UTF-8 locale the library sends the set's byte; in
+            // one, the set's byte or the Unicode line where the set breaks.
+            if (!unicode) {
+                if (!smacs_ || !rmacs_) return false;
+                cell.lineDrawing = static_cast<char>(text[0]);
+                cell.blank = false;
+                continue;
+            }
+            const LineDrawing* line = nullptr;
+            for (const LineDrawing& l : LINE_DRAWING)
+                if (static_cast<wchar_t>(l.code) == text[0] && mapsToItself(l.code)) line = &l;
+            if (!line) return false;
+            shown = line->unicode;
+        } else if (wcwidth(shown) != 1) {
+            return false;
+        }
+        if (lineDrawing)
+            for (const LineDrawing& l : LINE_DRAWING)
+                if (l.unicode == shown && mapsToItself(l.code)) cell.lineDrawing = l.code;
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const size_t n = std::wcrtomb(bytes, shown, &state);
+        if (n == static_cast<size_t>(-1)) return false;
+        cell.text.assign(bytes, n);
+        cell.blank = clearShowsBlank && shown == L' ' && rendition == normal_;
+    }
+    // The last cell of the screen would scroll a terminal that wraps there:
+    // the library draws it, as it knows how.
+    leaveLastCell_ = autoMargin_ && LINES == SCREEN_ROWS && COLS == SCREEN_COLUMNS && !cells_[SCREEN_CELLS - 1].blank;
+    return true;
+}
+
+std::string ScreenPaint::expand(const char* sequence) {
+    std::string s;
+    if (!sequence) return s;
+    paintSink = &s;
+    tputs(sequence, 1, paintByte);
+    paintSink = nullptr;
+    return s;
+}
+
+// Adjacent SGR sequences are sent as one.
+void ScreenPaint::emit(const char* sequence) {
+    const std::string text = expand(sequence);
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t n = sgrLength(text, i);
+        if (n == 0) {
+            out_ += text[i++];
+            continue;
+        }
+        if (sgrEnd_ == out_.size()) {
+            // "ESC[m" is "ESC[0m"; joined, the reset must stay a parameter.
+            if (out_[out_.size() - 2] == '[') out_.insert(out_.size() - 1, "0");
+            out_.back() = ';';
+            out_.append(n > 3 ? text.substr(i + 2, n - 3) : std::string("0"));
+            out_ += 'm';
+        } else {
+            out_.append(text, i, n);
+        }
+        sgrEnd_ = out_.size();
+        i += n;
+    }
+}
+
+void ScreenPaint::emitPlain(const std::string& text) { out_ += text; }
+
+void ScreenPaint::setRendition(const Rendition& r) {
+    Rendition& n = now_;
+    if ((n.bold && !r.bold) || (n.underline && !r.underline) || (n.reverse && !r.reverse) ||
+        (r.foreground == -1 && n.foreground != -1) || (r.background == -1 && n.background != -1)) {
+        if (n.lineDrawing && !sgr0EndsLineDrawing_) emit(rmacs_);
+        emit(sgr0_);
+        n = Rendition{};
+    }
+    if (r.bold && !n.bold) emit(bold_);
+    if (r.underline && !n.underline) emit(smul_);
+    if (r.reverse && !n.reverse) emit(rev_);
+    if (r.foreground != n.foreground) emit(tiparm(setaf_, r.foreground));
+    if (r.background != n.background) emit(tiparm(setab_, r.background));
+    if (r.lineDrawing != n.lineDrawing) emit(r.lineDrawing ? smacs_ : rmacs_);
+    n = r;
+}
+
+// The shortest way from where the cursor is; overBlanks: the cells passed
+// on the way are blank and may be written as spaces.
+std::string ScreenPaint::moveText(int row, int column, bool overBlanks) {
+    std::string best = expand(tiparm(cup_, row, column));
+    const bool spaces = overBlanks && now_ == normal_;
+    const auto forward = [&](int from, int to) {
+        std::string s;
+        const int n = to - from;
+        if (n == 0) return s;
+        std::string c = n == 1 && cuf1_ ? expand(cuf1_) : cuf_ ? expand(tiparm(cuf_, n)) : best;
+        if (hpa_) {
+            const std::string h = expand(tiparm(hpa_, to));
+            if (h.size() < c.size()) c = h;
+        }
+        if (spaces && static_cast<size_t>(n) <= c.size()) return std::string(static_cast<size_t>(n), ' ');
+        return c;
+    };
+    std::string candidate;
+    if (row == row_ && columnKnown_ && column >= column_) {
+        candidate = forward(column_, column);
+    } else if (row >= row_) {
+        if (!(columnKnown_ && column_ == 0)) candidate = expand(cr_);
+        const std::string down = expand(cud1_);
+        for (int r = row_; r < row; ++r) candidate += down;
+        candidate += forward(0, column);
+    } else {
+        return best;
+    }
+    return candidate.size() < best.size() ? candidate : best;
+}
+
+// The bytes of a run's glyphs, inside the line-drawing set or outside it;
+// a run of one byte is repeated (rep) where that is shorter. A run that
+// reaches the right margin ends with its last cell sent on its own, so the
+// repeat never decides where the cursor wraps.
+std::string ScreenPaint::runGlyphs(const Run& run, bool inSet) {
+    const PaintCell& cell = cells_[run.row * SCREEN_COLUMNS + run.column];
+    const std::string glyph = inSet ? std::string(1, cell.lineDrawing) : cell.text;
+    const int last = run.column + run.length == COLS ? 1 : 0;
+    const int repeated = run.length - last;
+    std::string s;
+    if (rep_ && glyph.size() == 1 && repeated > 1) {
+        s = expand(tiparm(rep_, static_cast<unsigned char>(glyph[0]), repeated));
+        if (s.size() >= static_cast<size_t>(repeated)) s.clear();
+    }
+    for (int i = s.empty() ? 0 : repeated; i < run.length; ++i) s += glyph;
+    return s;
+}
+
+// Which runs go through the line-drawing set: the choice with the fewest
+// bytes of glyphs and set switches over the whole screen.
+void ScreenPaint::chooseSets(std::vector<Run>& runs) {
+    const size_t toggleIn = std::strlen(smacs_ ? smacs_ : ""), toggleOut = std::strlen(rmacs_ ? rmacs_ : "");
+    constexpr size_t NEVER = SIZE_MAX / 4;
+    std::vector<std::array<size_t, 2>> cost(runs.size());
+    std::vector<std::array<uint8_t, 2>> from(runs.size());
+    std::array<size_t, 2> previous = {0, NEVER};  // after the reset: outside the set
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const PaintCell& cell = cells_[runs[i].row * SCREEN_COLUMNS + runs[i].column];
+        for (int s = 0; s < 2; ++s) {
+            const bool possible = s == 1 ? cell.lineDrawing != 0 : !cell.text.empty();
+            cost[i][s] = NEVER;
+            if (!possible) continue;
+            const size_t glyphs = runGlyphs(runs[i], s == 1).size();
+            const size_t stay = previous[s], change = previous[1 - s] + (s == 1 ? toggleIn : toggleOut);
+            cost[i][s] = std::min(stay, change) + glyphs;
+            from[i][s] = static_cast<uint8_t>(stay <= change ? s : 1 - s);
+        }
+        previous = cost[i];
+    }
+    if (runs.empty()) return;
+    int s = previous[0] <= previous[1] + toggleOut ? 0 : 1;
+    for (size_t i = runs.size(); i-- > 0;) {
+        runs[i].inSet = s == 1;
+        s = from[i][s];
+    }
+}
+
+std::string ScreenPaint::paint(int row, int column) {
+    out_.clear();
+    sgrEnd_ = std::string::npos;
+    if (!sgr0EndsLineDrawing_ && rmacs_) emit(rmacs_);
+    emit(sgr0_);
+    now_ = Rendition{};
+    setRendition(normal_);
+    emitPlain(expand(clear_));
+    row_ = column_ = 0;
+    columnKnown_ = true;
+    wrapPending_ = false;
+    std::vector<Run> runs;
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        int c = 0;
+        while (c < SCREEN_COLUMNS) {
+            const PaintCell& cell = cells_[r * SCREEN_COLUMNS + c];
+            const int end = leaveLastCell_ && r == SCREEN_ROWS - 1 ? SCREEN_COLUMNS - 1 : SCREEN_COLUMNS;
+            if (cell.blank || c == end) {
+                ++c;
+                continue;
+            }
+            int length = 1;
+            while (c + length < end) {
+                const PaintCell& next = cells_[r * SCREEN_COLUMNS + c + length];
+                if (next.blank || !(next.rendition == cell.rendition) || next.text != cell.text ||
+                    next.lineDrawing != cell.lineDrawing)
+                    break;
+                ++length;
+            }
+            runs.push_back(Run{r, c, length, false});
+            c += length;
+        }
+    }
+    chooseSets(runs);
+    for (const Run& run : runs) {
+        Rendition r = cells_[run.row * SCREEN_COLUMNS + run.column].rendition;
+        r.lineDrawing = run.inSet;
+        // A glyph sent while the cursor waits to wrap lands at the start of
+        // the next row; only a glyph, with no attribute change before it.
+        const bool wraps = wrapPending_ && run.row == row_ + 1 && run.column == 0 && now_ == r;
+        if (!wraps) {
+            // Plain cells take their attributes first, so the gap before
+            // them may be crossed with spaces.
+            if (r == normal_) setRendition(r);
+            emitPlain(moveText(run.row, run.column, true));
+            setRendition(r);
+        }
+        emitPlain(runGlyphs(run, run.inSet));
+        row_ = run.row;
+        wrapPending_ = false;
+        columnKnown_ = true;
+        column_ = run.column + run.length;
+        if (column_ == COLS) {
+            if (autoMargin_ && !newlineGlitch_) {
+                ++row_;
+                column_ = 0;
+            } else {
+                // At the margin; with auto margins the next glyph wraps.
+                columnKnown_ = false;
+                wrapPending_ = autoMargin_;
+            }
+        }
+    }
+    setRendition(normal_);
+    emitPlain(moveText(row, column, false));
+    return out_;
+}
+
+
 // The terminal's cursor as the video state asks for it.
 struct WantedCursor {
     bool visible;
@@ -727,6 +1147,67 @@ void TerminalBackend::showCursor() {
     }
 }
 
+namespace {
+
+// The bytes without their SGR sequences: the paint begins by setting every
+// attribute, so the library's own attribute changes before it show nothing.
+std::string withoutAttributeChanges(const std::string& bytes) {
+    std::string kept;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const size_t n = sgrLength(bytes, i);
+        if (n > 0) {
+            i += n;
+        } else {
+            kept += bytes[i++];
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+bool TerminalBackend::paintWholeScreen(const VideoState& v) {
+    if (!gathering.active || isendwin()) return false;
+    static ScreenPaint paint;
+    if (!paint.prepare(v, colourScheme_)) return false;
+    // What the library still holds from setting the terminal up goes out
+    // first, as it is.
+    clearok(curscr, FALSE);
+    clearok(newscr, FALSE);
+    doupdate();
+    clearok(curscr, TRUE);
+    const std::string before =
+        withoutAttributeChanges(std::string(gatheredBytes, takeGathered(gatheredBytes, sizeof gatheredBytes)));
+    // The library draws the screen as it would, so that its picture of the
+    // terminal is the one painted here; what it sent for it is dropped.
+    const WantedCursor wanted = wantedCursor(v);
+    if (wanted.visible) move(wanted.row, wanted.column);
+    wnoutrefresh(stdscr);
+    doupdate();
+    (void)takeGathered(gatheredBytes, sizeof gatheredBytes);
+    int y = 0, x = 0;
+    getyx(curscr, y, x);
+    if (paint.leavesLastCell()) {
+        // The library believes the last cell shows something else, and so
+        // draws it at the next update.
+        wchar_t text[CCHARW_MAX + 1];
+        attr_t attrs = 0;
+        short pair = 0;
+        getcchar(&cellImage(v.cells[SCREEN_CELLS - 1], v.mode, colourScheme_), text, &attrs, &pair, nullptr);
+        const wchar_t otherText[2] = {text[0] == L'x' ? L'y' : L'x', 0};
+        cchar_t other{};
+        setcchar(&other, otherText, A_NORMAL, 0, nullptr);
+        mvwadd_wchnstr(curscr, LINES - 1, COLS - 1, &other, 1);
+        wmove(curscr, y, x);
+        wtouchln(newscr, LINES - 1, 1, 1);
+    }
+    const std::string painted = paint.paint(y, x);
+    writeAll(before.data(), before.size());
+    writeAll(painted.data(), painted.size());
+    return true;
+}
+
 void TerminalBackend::refreshScreen() {
     handleEvents();
     if (!cursesActive) return;
@@ -776,6 +1257,10 @@ void TerminalBackend::refreshScreen() {
                 runLength = 0;
             }
         }
+    }
+    if (wholeScreenPending_) {
+        wholeScreenPending_ = false;
+        paintWholeScreen(v);
     }
     showCursor();
 }

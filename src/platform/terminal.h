@@ -119,6 +119,9 @@ private:
     void showCursor();
     bool rowShown(int wantedRow, int shownRow, const VideoState& v) const;
     void scrollMovedRows(const VideoState& v);
+    // The whole screen after a clear in the fewest bytes, the screen
+    // library's picture of it kept the same; false leaves it to the library.
+    bool paintWholeScreen(const VideoState& v);
     bool terminalTooSmall() const;
 
     TerminalKeyDecoder decoder_;
@@ -126,6 +129,7 @@ private:
     uint8_t adapterMode_ = VIDEO_MODE_COLOUR;
     int colourScheme_ = 0;
     bool noticeShown_ = false;
+    bool wholeScreenPending_ = false;  // redrawAll asked for the whole screen
     int cursorStyle_ = -1;       // the DECSCUSR value last sent, -1 none
     int cursorVisible_ = -1;
     int shownCursorRow_ = -1;

@@ -125,13 +125,21 @@ class Tmux:
         drawing = False  # tmux marks line-drawing cells with SO ... SI, across lines too
         for line in captured:
             out = []
-            for ch in line:
+            i = 0
+            while i < len(line):
+                ch = line[i]
+                escape = ESCAPE.match(line, i)
+                if escape:  # an attribute change inside a line-drawing run stays as it is
+                    out.append(escape.group())
+                    i = escape.end()
+                    continue
                 if ch == "\x0e":
                     drawing = True
                 elif ch == "\x0f":
                     drawing = False
                 else:
                     out.append(LINE_DRAWING.get(ch, ch) if drawing else ch)
+                i += 1
             text = "".join(out)
             shown.append(text if colours else ESCAPE.sub("", text))
         return shown
