@@ -771,6 +771,10 @@ unsigned repairAfterEdit(RepairHow how, const EditSeams& seams) {
 
 uint16_t scanToParagraphEnd(uint16_t pos) {
     uint16_t p = skipGapForward(pos);
+    if (!doc.gapOpen && p < doc.textEnd) {
+        const void* const end = std::memchr(doc.bytes + p, PARA_END, doc.textEnd - p);
+        return end ? static_cast<uint16_t>(static_cast<const uint8_t*>(end) - doc.bytes) : doc.textEnd;
+    }
     while (p < doc.textEnd && doc.bytes[p] != PARA_END) p = nextTextPos(p);
     return p < doc.textEnd ? p : doc.textEnd;
 }

@@ -1,6 +1,7 @@
 #include "document/layout.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "document/cursor.h"
 #include "screen/scripts.h"
@@ -146,6 +147,26 @@ uint16_t normalised(uint16_t pos) { return skipGapForward(pos); }
 
 // ---- measuring ----
 
+// The pen after n characters of one column each, placed as settlePen and
+// advancePen place them one by one: a character that would stand at or
+// past the last column starts the next row.
+void passColumns(size_t n, Pen& pen, uint8_t last) {
+    if (n == 0) return;
+    if (pen.col >= last) {
+        ++pen.row;
+        pen.col = 0;
+    }
+    const size_t total = static_cast<size_t>(pen.col) + n;
+    if (total <= last) {
+        pen.col = static_cast<int>(total);
+        return;
+    }
+    const size_t beyond = total - last;  // characters on the rows after this one
+    const size_t rows = (beyond + last - 1) / last;
+    pen.row += static_cast<int>(rows);
+    pen.col = static_cast<int>(beyond - (rows - 1) * last);
+}
+
 // Steps p over characters that take one column and end no line, as the
 // walk below steps over each (most of a text is made of them), stopping
 // before pos, the end of the text, the gap and any other byte.
@@ -153,23 +174,18 @@ void passPlainCharacters(uint16_t& p, uint16_t pos, Pen& pen, uint8_t last) {
     uint16_t end = (pos > p && pos < doc.textEnd) ? pos : doc.textEnd;
     // The step onto the gap's first marker goes past the gap instead.
     if (doc.gapOpen && doc.cursor > p && doc.cursor <= end) end = static_cast<uint16_t>(doc.cursor - 1);
-    // Kept in locals: stores through the byte pointer could alias them.
     const uint8_t* const bytes = doc.bytes;
-    uint16_t q = p;
-    int row = pen.row, col = pen.col;
-    while (q < end) {
-        const uint8_t b = bytes[q];
-        if (b == PARA_END || b >= GAP_MARK) break;
-        if (col >= last) {
-            ++row;
-            col = 0;
-        }
-        ++col;
-        ++q;
+    while (p < end) {
+        const size_t ascii = printableAsciiRun(bytes + p, end - p);
+        passColumns(ascii, pen, last);
+        p = static_cast<uint16_t>(p + ascii);
+        // The other characters of one column (accented letters, signs), one by one.
+        uint16_t q = p;
+        while (q < end && bytes[q] != PARA_END && bytes[q] < GAP_MARK && (bytes[q] < 0x20 || bytes[q] > 0x7E)) ++q;
+        passColumns(q - p, pen, last);
+        if (q == p) return;
+        p = q;
     }
-    p = q;
-    pen.row = row;
-    pen.col = col;
 }
 
 // Walks from `from` (pen before its byte) until pos and settles there.
@@ -721,12 +737,28 @@ void rebreakNearGap(uint16_t after) {
 namespace {
 
 // The line end `count` line ends before pos, or beforeStart.
+// Whether any of the eight bytes of w is b.
+bool holdsByte(uint64_t w, uint8_t b) {
+    constexpr uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
+    const uint64_t x = w ^ (ONES * b);
+    return ((x - ONES) & ~x & HIGHS) != 0;
+}
+
 uint16_t lineEndsBefore(uint16_t pos, int count) {
     uint16_t q = normalised(pos);
     if (!doc.gapOpen) {
-        // With the gap closed the bytes before pos are one run.
+        // With the gap closed the bytes before pos are one run: eight at a
+        // time where none of them ends a line.
         const uint8_t* const bytes = doc.bytes;
         for (int found = 0; q > doc.textStart;) {
+            if (q - doc.textStart >= 8) {
+                uint64_t w;
+                std::memcpy(&w, bytes + q - 8, sizeof w);
+                if (!holdsByte(w, PARA_END) && !holdsByte(w, SOFT_BREAK)) {
+                    q = static_cast<uint16_t>(q - 8);
+                    continue;
+                }
+            }
             --q;
             if (isLineEnd(bytes[q]) && ++found == count) return q;
         }
