@@ -2,6 +2,7 @@
 #include "editing/find.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <span>
 
@@ -310,9 +311,12 @@ KnownPlace replaceWithoutQuestion(const KnownPlace& previous, FreshLines& fresh,
         rebreakLines(extend ? static_cast<uint16_t>(fresh.end - 1) : reach.after, reach.limit);
         if (keepsLines) fresh = FreshLines{true, extend ? fresh.start : reach.start, reach.limit};
         // The first byte before the replacement that the re-break changed.
-        const uint16_t changed =
-            comparable ? static_cast<uint16_t>(from + (std::mismatch(kept, kept + compared, doc.bytes + from).first - kept))
-                       : from;
+        uint16_t changed = from;
+        if (comparable) {
+            changed = std::memcmp(kept, doc.bytes + from, compared) == 0
+                          ? b
+                          : static_cast<uint16_t>(from + (std::mismatch(kept, kept + compared, doc.bytes + from).first - kept));
+        }
         if (changed < b) {
             if (changed >= previous.pos) {
                 start.place = placeMeasuredFrom(previous, b);
@@ -322,7 +326,10 @@ KnownPlace replaceWithoutQuestion(const KnownPlace& previous, FreshLines& fresh,
             }
         }
     }
-    putCursorOnReplacementEnd(start);
+    // The search goes on after the replacement. The cursor's place is not
+    // needed there: the next occurrence is measured from `start`, and the
+    // end of the run goes back to the last start.
+    doc.cursor = static_cast<uint16_t>(b + fs.replaceLength - 1);
     return start;
 }
 
