@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "benchkit.h"
 #include "platform/headless.h"
 #include "platform/pckeys.h"
 #include "speller/dictionary.h"
@@ -38,20 +39,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* TEXT_PATH = "/usr/share/common-licenses/GPL-3";
-constexpr size_t DOCUMENT_BYTES = 29947;
+using bench::DOCUMENT_BYTES;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string readFile(const fs::path& path) { return bench::readFile(path.string()); }
 
-void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void writeFile(const fs::path& path, const std::string& bytes) { bench::writeFile(path.string(), bytes); }
 
-bool haveCommand(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+using bench::haveCommand;
 
 // ---- one run of the program ----
 
@@ -156,18 +150,7 @@ fs::path prepareFolder(const fs::path& base, const std::string& name, const std:
     return folder;
 }
 
-double callgrindTotal(const std::string& command, const fs::path& out) {
-    const std::string run = "valgrind --tool=callgrind --callgrind-out-file=" + out.string() + " " + command + " 2>&1";
-    FILE* pipe = popen(run.c_str(), "r");
-    if (!pipe) return -1;
-    char line[512];
-    double collected = -1;
-    while (std::fgets(line, sizeof line, pipe)) {
-        if (const char* at = std::strstr(line, "Collected :")) collected = std::strtod(at + 11, nullptr);
-    }
-    pclose(pipe);
-    return collected;
-}
+double callgrindTotal(const std::string& command) { return bench::callgrindCommand("", command); }
 
 void printRow(const char* what, double big, double small) {
     if (big < 0 || small < 0) {
@@ -226,29 +209,31 @@ int main(int argc, char** argv) {
     // whatever they do before their first word counts.
     const fs::path retrieveDoc = prepareFolder(folder, "retrieve-doc", text, additions);
     const fs::path retrieveLine = prepareFolder(folder, "retrieve-line", oneLine, additions);
-    const double retrieved = callgrindTotal(self + " --run retrieve " + retrieveDoc.string(), folder / "cg.out");
+    const double retrieved = callgrindTotal(self + " --run retrieve " + retrieveDoc.string());
     printRow(kinds[0].what, retrieved,
-             callgrindTotal(self + " --run retrieve " + retrieveLine.string(), folder / "cg.out"));
+             callgrindTotal(self + " --run retrieve " + retrieveLine.string()));
     for (const Kind& k : kinds) {
         if (std::strcmp(k.kind, "retrieve") == 0) continue;
         const fs::path big = prepareFolder(folder, std::string(k.kind) + "-doc", text, additions);
-        printRow(k.what, callgrindTotal(self + " --run " + k.kind + " " + big.string(), folder / "cg.out"), retrieved);
+        printRow(k.what, callgrindTotal(self + " --run " + k.kind + " " + big.string()), retrieved);
     }
 
     std::printf("== peers on the same text\n");
     writeFile(folder / "doc.txt", text);
     writeFile(folder / "line.txt", oneLine);
     if (haveCommand("vim")) {
-        // vim in Ex mode: read, substitute every whole-word "the", write.
+        // vim in Ex mode: read, substitute every whole-word "the", quit
+        // without writing. The substitution is counted as Quillon's Replace
+        // is: against a run that reads the same document and quits, so that
+        // reading and writing the file are no part of it.
         auto vim = [&](const char* file, const char* command) {
             fs::copy_file(folder / file, folder / "vim.txt", fs::copy_options::overwrite_existing);
-            return callgrindTotal(std::string("vim -u NONE -i NONE -N -es ") + command + " " +
-                                      (folder / "vim.txt").string(),
-                                  folder / "cg.out");
+            return callgrindTotal(std::string("vim -u NONE -i NONE -es ") + command + " " +
+                                  (folder / "vim.txt").string());
         };
-        printRow("vim: read the file", vim("doc.txt", "-c q"), vim("line.txt", "-c q"));
-        const char* sub = "-c '%s/\\<the\\>/THE/g' -c wq";
-        printRow("vim: :%s/\\<the\\>/THE/g and write", vim("doc.txt", sub), vim("line.txt", sub));
+        printRow("vim: read the file", vim("doc.txt", "-c 'q!'"), vim("line.txt", "-c 'q!'"));
+        printRow("vim: :%s/\\<the\\>/THE/g", vim("doc.txt", "-c '%s/\\<the\\>/THE/g' -c 'q!'"),
+                 vim("doc.txt", "-c 'q!'"));
     } else {
         std::printf("  vim                                          not installed, skipped\n");
     }
@@ -260,8 +245,8 @@ int main(int argc, char** argv) {
         }
         const std::string row = name + ": check the whole document";
         printRow(row.c_str(),
-                 callgrindTotal(std::string(checker) + " < " + (folder / "doc.txt").string(), folder / "cg.out"),
-                 callgrindTotal(std::string(checker) + " < " + (folder / "line.txt").string(), folder / "cg.out"));
+                 callgrindTotal(std::string(checker) + " < " + (folder / "doc.txt").string()),
+                 callgrindTotal(std::string(checker) + " < " + (folder / "line.txt").string()));
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
