@@ -749,12 +749,13 @@ bool lineDrawingTrusted() {
     return !(termcap && std::strstr(termcap, "screen"));
 }
 
-// The length of the SGR sequence (ESC [ digits and semicolons m) at i, or 0.
-size_t sgrLength(const std::string& s, size_t i) {
+// The length of the control sequence ESC [ digits and semicolons, then
+// final, at i (SGR: 'm', a cursor jump: 'H'), or 0.
+size_t csiLength(const std::string& s, size_t i, char final) {
     if (i + 2 >= s.size() || s[i] != '\x1b' || s[i + 1] != '[') return 0;
     size_t j = i + 2;
     while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == ';')) ++j;
-    return j < s.size() && s[j] == 'm' ? j + 1 - i : 0;
+    return j < s.size() && s[j] == final ? j + 1 - i : 0;
 }
 
 std::string* paintSink = nullptr;
@@ -911,7 +912,7 @@ void ScreenPaint::emit(const char* sequence) {
     const std::string text = expand(sequence);
     size_t i = 0;
     while (i < text.size()) {
-        const size_t n = sgrLength(text, i);
+        const size_t n = csiLength(text, i, 'm');
         if (n == 0) {
             out_ += text[i++];
             continue;
@@ -1149,13 +1150,17 @@ void TerminalBackend::showCursor() {
 
 namespace {
 
-// The bytes without their SGR sequences: the paint begins by setting every
-// attribute, so the library's own attribute changes before it show nothing.
-std::string withoutAttributeChanges(const std::string& bytes) {
+// The bytes without their attribute changes (the line-drawing set's end,
+// endSet, among them) and cursor jumps: the paint begins by setting every
+// attribute and clearing the screen, which puts the cursor home, so those
+// would show nothing.
+std::string withoutAttributesAndJumps(const std::string& bytes, const char* endSet) {
     std::string kept;
+    const size_t endSetLength = endSet ? std::strlen(endSet) : 0;
     size_t i = 0;
     while (i < bytes.size()) {
-        const size_t n = sgrLength(bytes, i);
+        size_t n = csiLength(bytes, i, 'm') + csiLength(bytes, i, 'H');
+        if (n == 0 && endSetLength > 0 && bytes.compare(i, endSetLength, endSet) == 0) n = endSetLength;
         if (n > 0) {
             i += n;
         } else {
@@ -1178,7 +1183,8 @@ bool TerminalBackend::paintWholeScreen(const VideoState& v) {
     doupdate();
     clearok(curscr, TRUE);
     const std::string before =
-        withoutAttributeChanges(std::string(gatheredBytes, takeGathered(gatheredBytes, sizeof gatheredBytes)));
+        withoutAttributesAndJumps(std::string(gatheredBytes, takeGathered(gatheredBytes, sizeof gatheredBytes)),
+                                  stringCap("rmacs"));
     // The library draws the screen as it would, so that its picture of the
     // terminal is the one painted here; what it sent for it is dropped.
     const WantedCursor wanted = wantedCursor(v);

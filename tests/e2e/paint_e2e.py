@@ -37,6 +37,7 @@ STEPS = (
     ("page down", lambda t: t.keys("PageDown")),
     ("too small", lambda t: t.resize(60, 20)),
     ("whole screen again", lambda t: t.resize(80, 25)),
+    ("larger terminal", lambda t: t.resize(90, 28)),
     ("rows moved up", lambda t: t.keys("C-Home")),
 )
 
