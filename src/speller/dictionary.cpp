@@ -536,13 +536,18 @@ public:
             drop = static_cast<unsigned>(s);
         }
         dropPending = false;
+        static_assert(RESTART_DROP > WORD_BUFFER_SIZE && END_SYMBOL > WORD_BUFFER_SIZE);
         for (bool first = true;; first = false) {
-            if (drop == END_SYMBOL) {
+            const unsigned before = length;
+            // RESTART_DROP, a drop longer than the word and END_SYMBOL keep nothing.
+            if (drop <= before) {
+                length = before - drop;
+            } else if (drop != END_SYMBOL) {
+                length = 0;
+            } else {
                 if (!first) dropPosition = dropAt();
                 return ReadStatus::END;
             }
-            const unsigned before = length;
-            length = (drop == RESTART_DROP || drop > before) ? 0 : before - drop;
             const unsigned kept = length;
             int order = 0;  // the new word against the one before, over the letters so far
             unsigned ending = 0;
@@ -1012,20 +1017,20 @@ void extendSegment(unsigned k, const SpellerWord* key) {
     StreamDecoder d;
     const SpellerWord& word = dictionaryCursor.word;
     SegmentState state = SegmentState::BAD;
-    const uint16_t stop = last ? 0 : next.ordinal;
+    // Words to the next anchor's, or to the last ordinal and past it.
+    unsigned untilNext = (last ? MAX_DICTIONARY_WORDS + 1 : next.ordinal) - from.ordinal;
     unsigned untilEntry = FINE_STRIDE;  // the last entry is on the stride
     // A word cut short marks the stretch bad when the decoding stops.
     const ReadStatus s = d.words<true>([&](bool ascends) {
-        const uint16_t ordinal = d.wordOrdinal();
-        if (!ascends || ordinal == 0) {  // out of order, or past the last ordinal
+        if (!ascends) {
             return false;
         }
-        if (ordinal == stop) {
-            if (d.dropAt() == next.position &&
+        if (--untilNext == 0) {
+            if (!last && d.dropAt() == next.position &&
                 compareWords(next.word, next.length, word.letters, d.wordLength()) == WordOrder::EQUAL) {
                 state = SegmentState::GOOD;
             }
-            return false;
+            return false;  // the next anchor's word, or past the last ordinal
         }
         if (--untilEntry == 0) {
             untilEntry = FINE_STRIDE;
@@ -1035,7 +1040,7 @@ void extendSegment(unsigned k, const SpellerWord* key) {
             FineEntry& e = entries[count++];
             e.word = word;
             e.word.length = static_cast<uint8_t>(d.wordLength());
-            e.ordinal = ordinal;
+            e.ordinal = d.wordOrdinal();
             e.position = d.dropAt();
             if (key && compareWords(e.word, *key) != WordOrder::LESS) {
                 state = SegmentState::OPEN;
