@@ -346,11 +346,9 @@ ExtractedWord extractWordInText(std::string_view text, uint16_t pos) {
 LookupKey makeLookupKey(std::string_view word) {
     LookupKey result;
     SpellerWord& key = result.key;
-    for (char c : word) {
-        if (key.length == MAX_WORD_LETTERS) break;
-        key.letters[key.length++] = upperOf(static_cast<uint8_t>(c));
-    }
-    const uint8_t n = key.length;
+    const auto n = static_cast<uint8_t>(std::min<size_t>(word.size(), MAX_WORD_LETTERS));
+    for (uint8_t i = 0; i < n; ++i) key.letters[i] = upperOf(static_cast<uint8_t>(word[i]));
+    key.length = n;
     if (n > 2 && key.letters[n - 2] == APOSTROPHE && key.letters[n - 1] == 'S') {
         key.length = static_cast<uint8_t>(n - 2);
         result.suffix = PossessiveSuffix::SUFFIX_APOSTROPHE_S;

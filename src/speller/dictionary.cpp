@@ -34,23 +34,29 @@ void storeU16(uint8_t* p, uint16_t v) {
 
 // A read-only look at a SortedWordList laid out in `bytes`: index bytes and
 // data length first, the index, the data from dataStart. Every entry is
-// checked against the data length before it is read.
+// checked against the data length before it is read; a data area that does
+// not fit counts as empty.
 struct SortedWordListView {
     const uint8_t* bytes;
-    size_t size;
     size_t dataStart;
+    uint16_t words;
+    size_t length;  // of the data
 
-    uint16_t count() const { return static_cast<uint16_t>(loadU16(bytes) / 2); }
-    uint16_t dataLength() const { return loadU16(bytes + 2); }
+    SortedWordListView(const uint8_t* listBytes, size_t size, size_t start)
+        : bytes(listBytes),
+          dataStart(start),
+          words(static_cast<uint16_t>(loadU16(listBytes) / 2)),
+          length(start + loadU16(listBytes + 2) <= size ? loadU16(listBytes + 2) : 0) {}
+
+    uint16_t count() const { return words; }
     // The entry of 1-based position n: its length byte and what follows.
     // `extra` bytes after the word must also lie inside the data.
     const uint8_t* entry(unsigned n, size_t extra = 0) const {
-        if (n == 0 || n > count()) {
+        if (n == 0 || n > words) {
             return nullptr;
         }
         const size_t offset = loadU16(bytes + SORTED_LIST_HEADER + 2 * (n - 1));
-        const size_t length = dataLength();
-        if (offset >= length || dataStart + length > size) {
+        if (offset >= length) {
             return nullptr;
         }
         const uint8_t* e = bytes + dataStart + offset;
