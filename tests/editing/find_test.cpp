@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "../document/seed.h"
 #include "editing/editing_scripts.h"
 #include "editing_fixture.h"
 
@@ -346,6 +347,62 @@ TEST_F(ReplaceEverywhere, TheShortcutsLeaveWhatReBreakingAndPlacingEveryReplacem
                 EXPECT_EQ(fast.cursorUndone, each.cursorUndone);
             }
         }
+    }
+}
+
+// The same comparison on random documents: words with and without the
+// phrase, marks, printer codes, long words, accented letters, paragraph codes
+// at paragraph starts and now and then one left after text, in every layout.
+TEST_F(ReplaceEverywhere, TheShortcutsLeaveTheSameOnRandomDocuments) {
+    std::mt19937 rng(randomTestSeed("ReplaceEverywhere"));
+    auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    const char* const words[] = {"the", "The", "THE", "then", "other", "a", "xx", "theme", "he", "t", "e"};
+    const char* const replacements[] = {"THE", "x", "these", "a b", "T", "ab", "The", "e e", "HE"};
+    const int rounds = SANITIZED_BUILD ? 60 : 300;
+    for (int round = 0; round < rounds; ++round) {
+        std::string t;
+        const size_t n = 50 + below(600);
+        bool paragraphStart = true;
+        for (size_t i = 0; i < n; ++i) {
+            if (paragraphStart && below(4) == 0) t.push_back(static_cast<char>(INDENT_CODE));
+            if (!paragraphStart && below(150) == 0) t.push_back(static_cast<char>(CENTER_CODE));
+            paragraphStart = false;
+            std::string w = words[below(std::size(words))];
+            switch (below(20)) {
+                case 0: w = bytes({BOLD_ON}) + w + bytes({BOLD_OFF}); break;
+                case 1: w = bytes({UNDERLINE_ON}) + w; break;
+                case 2: w += bytes({UNDERLINE_OFF}); break;
+                case 3: w = bytes({PRINTER_CODE_START}) + w + bytes({PRINTER_CODE_END}); break;
+                case 4: w = repeat("z", static_cast<int>(1 + below(150))); break;
+                case 5: w += "\x82"; break;
+                default: break;
+            }
+            t += w;
+            paragraphStart = below(25) == 0;
+            t.push_back(paragraphStart ? static_cast<char>(PARA_END) : ' ');
+        }
+        std::string keys = std::string(words[below(std::size(words))]).substr(0, 1 + below(4)) + "<Enter>" +
+                           replacements[below(std::size(replacements))] + "<Enter>";
+        keys += below(2) ? "n<Enter>" : "<Enter>";
+        keys += below(2) ? "n<Enter>" : "<Enter>";
+        keys += "y<Enter><snap><Enter>";
+        const Layout how = static_cast<Layout>(below(4));
+        SCOPED_TRACE("round " + std::to_string(round) + ", layout " + std::to_string(static_cast<int>(how)) + ", " +
+                     keys);
+        const Outcome fast = replace(t, how, keys, true);
+        const Outcome each = replace(t, how, keys, false);
+        ASSERT_EQ(fast.text, each.text);
+        ASSERT_EQ(fast.cursor, each.cursor);
+        ASSERT_EQ(fast.place.row, each.place.row);
+        ASSERT_EQ(fast.place.col, each.place.col);
+        ASSERT_EQ(fast.place.attr, each.place.attr);
+        ASSERT_EQ(fast.place.inPrinterCodes, each.place.inPrinterCodes);
+        ASSERT_EQ(fast.scrollTop, each.scrollTop);
+        ASSERT_EQ(fast.count, each.count);
+        ASSERT_TRUE(fast.screen == each.screen);
+        ASSERT_EQ(fast.codesDeleted, each.codesDeleted);
+        ASSERT_EQ(fast.undone, each.undone);
+        ASSERT_EQ(fast.cursorUndone, each.cursorUndone);
     }
 }
 
