@@ -320,7 +320,71 @@ std::vector<NameFacts> factsOfAll(const std::vector<std::string>& names, char in
 
 // The DOS name a directory of these names gives one of them, as
 // assignShortNames gives it; "" when it gives none.
+// The common case settled from the names' hash values alone, without making
+// an alias for every name of a large group: a valid 8.3 name with no case
+// twin keeps its own name; a long name whose own value no other name of its
+// group can take gets it. The values the others take fill the same places
+// whatever the order they are given in (each takes the next free one from
+// its own), so when the name's value is not among them, it is the name's.
+// False when the case is not so simple.
+bool plainDosName(const std::vector<std::string>& names, const std::string& host, std::string& dos) {
+    const char initial = aliasInitial(host);
+    std::string base, ext;
+    aliasParts(host, base, ext);
+    const std::string group = aliasWith(base, "~????", ext);
+    const bool shortHost = isShortName(host);
+    const std::string upper = shortHost ? upperCase(host) : "";
+    const size_t digits = group.find('?');
+    std::vector<uint32_t> homes;        // the values the group's other long names start from
+    std::vector<uint32_t> spelled;      // values taken by 8.3 names spelled like an alias of the group
+    std::vector<std::string> twinable;  // the group's 8.3 names: a pair differing in case needs an alias
+    for (const std::string& n : names) {
+        if (&n == &host || n == host || aliasInitial(n) != initial) continue;
+        std::string b, e;
+        aliasParts(n, b, e);
+        const bool sameGroup = aliasWith(b, "~????", e) == group;
+        if (!isShortName(n)) {
+            if (sameGroup) homes.push_back(aliasValue(nameHash(n)));
+            continue;
+        }
+        const std::string u = upperCase(n);
+        if (u == upper) return false;  // a case twin: the name order decides
+        if (sameGroup) twinable.push_back(u);
+        if (!inGroup(group, u)) continue;
+        uint32_t value = 0;
+        bool hex = true;
+        for (size_t i = digits; i < digits + 4; ++i) {
+            const char c = u[i];
+            hex = hex && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
+            value = value * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+        }
+        if (hex) spelled.push_back(value);
+    }
+    std::sort(twinable.begin(), twinable.end());
+    if (std::adjacent_find(twinable.begin(), twinable.end()) != twinable.end()) return false;
+    if (shortHost) {
+        dos = upper;
+        return true;
+    }
+    if (homes.size() + spelled.size() >= ALIAS_VALUES / 2) return false;
+    // The places the others fill, by linear probing from their values.
+    std::unordered_set<uint32_t> taken(spelled.begin(), spelled.end());
+    for (uint32_t value : homes) {
+        while (taken.count(value) != 0) value = (value + 1) & (ALIAS_VALUES - 1);
+        taken.insert(value);
+    }
+    const uint32_t own = aliasValue(nameHash(host));
+    if (taken.count(own) != 0) return false;
+    char suffix[8];
+    hexSuffix(suffix, own, 4);
+    dos = aliasWith(base, suffix, ext);
+    return true;
+}
+
 std::string dosNameAmong(const std::vector<std::string>& names, const std::string& host) {
+    if (std::find(names.begin(), names.end(), host) == names.end()) return "";
+    std::string dos;
+    if (plainDosName(names, host, dos)) return dos;
     const NameFacts self = factsOf(host);
     for (const Entry& e : groupEntries(factsOfAll(names, aliasInitial(host)), {self.group}, upperCase(host)))
         if (e.host == host) return e.dos;
@@ -379,6 +443,9 @@ struct CachedListing {
     bool racy = false;
     std::shared_ptr<const std::vector<std::string>> names;  // as read
     std::shared_ptr<const std::vector<Entry>> entries;      // made when first wanted
+    // Names looked up alone, kept with the listing they were worked out from:
+    // start-up names the same folders several times over.
+    std::vector<std::pair<std::string, std::string>> dosOfHost, hostOfDos;
 };
 std::vector<CachedListing> listingCache;
 bool holdingListings = false;
@@ -446,15 +513,10 @@ DosError readNames(const std::string& directory, std::shared_ptr<const std::vect
     const bool racy = !stableSince(st, now);
     if (known && S_ISDIR(st.st_mode) && (!racy || holdingListings)) {
         if (listingCache.size() >= LISTINGS_KEPT) listingCache.erase(listingCache.begin());
-        listingCache.push_back(CachedListing{directory, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, racy, result, nullptr});
+        listingCache.push_back(CachedListing{directory, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, racy, result, nullptr, {}, {}});
         cached = &listingCache.back();
     }
     return DOS_OK;
-}
-
-DosError readNames(const std::string& directory, std::shared_ptr<const std::vector<std::string>>& result) {
-    CachedListing* cached = nullptr;
-    return readNames(directory, result, cached);
 }
 
 // Every entry of a directory with its DOS name.
@@ -473,11 +535,34 @@ DosError listDirectory(const std::string& directory, std::vector<Entry>& entries
     return DOS_OK;
 }
 
+// What a lookup gives for key, from the kept answers when it was asked before.
+template <typename Lookup>
+std::string keptAnswer(std::vector<std::pair<std::string, std::string>>* kept, const std::string& key, Lookup lookup) {
+    if (kept != nullptr)
+        for (const auto& [asked, answer] : *kept)
+            if (asked == key) return answer;
+    std::string answer = lookup();
+    if (kept != nullptr) kept->emplace_back(key, answer);
+    return answer;
+}
+
+// The DOS name a directory gives one of its names (dosNameAmong).
+std::string dosNameIn(CachedListing* cached, const std::vector<std::string>& names, const std::string& host) {
+    return keptAnswer(cached != nullptr ? &cached->dosOfHost : nullptr, host, [&] { return dosNameAmong(names, host); });
+}
+
 // The host name of the entry of a directory a DOS name means, or "".
 std::string hostNameIn(const std::string& directory, const std::string& dosName, DosError& error) {
     std::shared_ptr<const std::vector<std::string>> names;
-    error = readNames(directory, names);
-    return error == DOS_OK ? hostNameAmong(*names, dosName) : "";
+    CachedListing* cached = nullptr;
+    error = readNames(directory, names, cached);
+    if (error != DOS_OK) return "";
+    // A DOS name already given to a name is that name's alone.
+    if (cached != nullptr)
+        for (const auto& [host, dos] : cached->dosOfHost)
+            if (dos == dosName) return host;
+    return keptAnswer(cached != nullptr ? &cached->hostOfDos : nullptr, dosName,
+                      [&] { return hostNameAmong(*names, dosName); });
 }
 
 // The read-only attribute: a file nobody may write (so root sees it too) or
@@ -900,10 +985,11 @@ bool isHostDirectory(const std::string& path) { return isDirectory(path); }
 
 std::string shortNameFor(const std::string& hostDirectory, const std::string& hostName) {
     std::shared_ptr<const std::vector<std::string>> listed;
-    if (readNames(hostDirectory, listed) != DOS_OK) listed = std::make_shared<const std::vector<std::string>>();
+    CachedListing* cached = nullptr;
+    if (readNames(hostDirectory, listed, cached) != DOS_OK) listed = std::make_shared<const std::vector<std::string>>();
     const std::vector<std::string>& names = *listed;
     if (std::find(names.begin(), names.end(), hostName) != names.end()) {
-        const std::string dos = dosNameAmong(names, hostName);
+        const std::string dos = dosNameIn(cached, names, hostName);
         if (!dos.empty()) return dos;
     }
     // Names are matched without regard to case, as everywhere else: the
@@ -915,7 +1001,7 @@ std::string shortNameFor(const std::string& hostDirectory, const std::string& ho
         if (lowerCase(n) == wanted) sameButCase.push_back(n);
     sortInAliasOrder(sameButCase);
     for (const std::string& n : sameButCase) {
-        const std::string dos = dosNameAmong(names, n);
+        const std::string dos = dosNameIn(cached, names, n);
         if (!dos.empty()) return dos;
     }
     std::vector<std::string> withIt = names;
@@ -1172,7 +1258,7 @@ bool homeFitsDosPath(const std::string& home) {
 }
 
 HomeFolderCheck prepareHomeFolder(const std::string& home, const std::string& dataDirectory, const void* settingsFile,
-                                  size_t settingsSize) {
+                                  size_t settingsSize, const std::function<void()>& completeSettings) {
     const DirectoryChange change;
     bool created = false;
     if (home.empty() || !makeDirectories(home, created)) return {HomeFolder::CANNOT_MAKE, home};
@@ -1180,8 +1266,10 @@ HomeFolderCheck prepareHomeFolder(const std::string& home, const std::string& da
     if (check.state != HomeFolder::READY) return check;
     // A settings file deleted to reset the settings is seeded again, as in a
     // new home: without one the program would look for its files on drive A.
-    if (settingsFile != nullptr && entryNamed(home, "SETTINGS.QLN").empty())
+    if (settingsFile != nullptr && entryNamed(home, "SETTINGS.QLN").empty()) {
+        if (completeSettings) completeSettings();
         (void)seedFile(joinPath(home, "settings.qln"), settingsFile, settingsSize);
+    }
     static const char MARKER[] = "Quillon keeps its settings, key texts and dictionaries in this folder.\n";
     if (entryNamed(home, "QLN.EXE").empty())
         (void)seedFile(joinPath(home, "qln.exe"), MARKER, sizeof MARKER - 1);
@@ -1299,9 +1387,10 @@ DosError getCurrentDirectory(uint8_t dosDrive, char* out, size_t outSize) {
     std::vector<std::string> parents;
     for (const std::string& part : d.current) {
         std::shared_ptr<const std::vector<std::string>> names;
-        DosError error = readNames(hostDirectoryOf(d, parents), names);
+        CachedListing* cached = nullptr;
+        DosError error = readNames(hostDirectoryOf(d, parents), names, cached);
         if (error != DOS_OK) return error;
-        const std::string dos = std::find(names->begin(), names->end(), part) != names->end() ? dosNameAmong(*names, part) : "";
+        const std::string dos = std::find(names->begin(), names->end(), part) != names->end() ? dosNameIn(cached, *names, part) : "";
         if (dos.empty()) return DOS_PATH_NOT_FOUND;
         if (!path.empty()) path += '\\';
         path += dos;

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,11 @@ struct HomeFolderCheck {
     HomeFolder state = HomeFolder::READY;
     std::string folder;  // the folder the state is about
 };
+// completeSettings, when given, is called just before the settings file is
+// seeded (so what only a seed needs is not found out at every start).
 [[nodiscard]] HomeFolderCheck prepareHomeFolder(const std::string& home, const std::string& dataDirectory,
-                                                const void* settingsFile, size_t settingsSize);
+                                                const void* settingsFile, size_t settingsSize,
+                                                const std::function<void()>& completeSettings = {});
 // Maps A: to driveA (empty: QLN_DRIVE_A, or when that is unset the process's
 // current directory), B: to QLN_DRIVE_B (unset or not a directory: no disk), C: to /,
 // then selects C: with home as its current directory. Also reads the fault

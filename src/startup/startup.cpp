@@ -232,11 +232,14 @@ bool prepareHost(const std::string& driveA, std::string& error) {
     Settings seed = HOME_DEFAULT_SETTINGS;
     // CUPS's text job prints every glyph of the code page and starts each
     // page on a sheet of its own at a form feed (an A4 sheet holds more
-    // lines than a page).
-    if (host::printerTakesText(0)) {
-        seed.printerHasAltChars = Choice::ALT_CHARS_YES;
-        seed.printerHasFormFeed = Choice::FORM_FEED_YES;
-    }
+    // lines than a page). Asked only when the seed is written: finding the
+    // print command searches the PATH.
+    const auto printerSeed = [&seed] {
+        if (host::printerTakesText(0)) {
+            seed.printerHasAltChars = Choice::ALT_CHARS_YES;
+            seed.printerHasFormFeed = Choice::FORM_FEED_YES;
+        }
+    };
     const std::string home = host::homeFolderPath();
     if (home.empty()) {
         error = "Quillon cannot find your home folder: HOME is not set and the password database gives none "
@@ -249,7 +252,7 @@ bool prepareHost(const std::string& driveA, std::string& error) {
                 ": its path is too long for a DOS path (set QLN_HOME to another folder)";
         return false;
     }
-    const host::HomeFolderCheck check = host::prepareHomeFolder(home, host::suppliedDataDirectory(), &seed, sizeof seed);
+    const host::HomeFolderCheck check = host::prepareHomeFolder(home, host::suppliedDataDirectory(), &seed, sizeof seed, printerSeed);
     switch (check.state) {
     case host::HomeFolder::READY: break;
     case host::HomeFolder::CANNOT_MAKE:

@@ -259,7 +259,13 @@ TEST_F(DosFilesTest, ANameLookedUpAloneGetsTheDosNameTheWholeListingGivesIt) {
         "notes.markdown",  "Notes.Markdown",    ".hidden file", ".profile",     "a",            "A~1234",
         "ab~c~1234",       "x.y.z",             "...",          "report a201.txt", "REPOR~0F.TXT.old",
         // "a b" would be AB~E951 but for the 8.3 name spelled like it.
-        "a b",             "ab~e951",           "a  b"};
+        "a b",             "ab~e951",           "a  b",
+        // Its own value, 634C, is where "report a14178.txt" ends up, past
+        // 6349, 634A and 634B, which the 8.3 names above take.
+        "report z21902.txt",
+        // No 8.3 names on this stem: the first two share 910A, so the
+        // second takes 910B, the third's own value.
+        "memo a182.txt",   "memo a335.txt",     "memo z135403.txt"};
     for (const std::string& n : names) writeHostFile(root / n, n);
     std::set<std::string> alone;
     for (const std::string& n : names) {
