@@ -1372,12 +1372,12 @@ namespace {
 
 // lookupWord's answer when it is not kept.
 LookupResult lookupWordNow(const SpellerWord& key) {
+    if (searchSortedWordList(commonWordList(), key.letters, key.length).found) {
+        return {true, WordSource::COMMON_WORD, 0};
+    }
     ensureSegmentsLaidOut();
     if (segmentCount == 0) {
         return lookupWordByScan(key);
-    }
-    if (searchSortedWordList(commonWordList(), key.letters, key.length).found) {
-        return {true, WordSource::COMMON_WORD, 0};
     }
     // The segment that holds the key: from the scan's own starting anchor
     // on, past every anchor that is not above the key; the ones passed
