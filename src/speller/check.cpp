@@ -25,7 +25,14 @@ namespace {
 
 DocumentBuffer& doc = documentBuffer;
 
-constexpr bool isRunByte(uint8_t b) { return isAsciiLetter(b) || b == APOSTROPHE; }
+// The bytes of a word run, by table: the test is one load in the loops
+// that read a document's words.
+constexpr std::array<bool, 256> RUN_BYTES = [] {
+    std::array<bool, 256> t{};
+    for (unsigned b = 0; b < 256; ++b) t[b] = isAsciiLetter(static_cast<uint8_t>(b)) || b == APOSTROPHE;
+    return t;
+}();
+constexpr bool isRunByte(uint8_t b) { return RUN_BYTES[b]; }
 constexpr bool isUpperLetter(uint8_t b) { return b >= 'A' && b <= 'Z'; }
 constexpr bool isLowerLetter(uint8_t b) { return b >= 'a' && b <= 'z'; }
 constexpr bool isLetterS(uint8_t b) { return b == 'S' || b == 's'; }
