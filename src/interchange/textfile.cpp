@@ -157,7 +157,13 @@ TextReading readText(std::string_view file, const TextFileForm& form, bool runs)
             group.push_back(next);
             groupEnd += length;
         }
-        const std::u32string composed = toNfc(group);
+        // A character alone is its own composition when it has no canonical
+        // decomposition, or when Write mode types it (a test holds every one
+        // of those to it): most letters of a text need no composing.
+        char32_t first = 0, second = 0;
+        const bool composedAlready =
+            group.size() == 1 && (typeableByte(group[0]) >= 0 || !decomposeOnce(group[0], first, second));
+        const std::u32string composed = composedAlready ? group : toNfc(group);
         const size_t before = r.text.size();
         bool allItself = true;
         for (char32_t k : composed) {

@@ -1,5 +1,8 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
+#include <array>
+
 namespace host {
 
 const char32_t CP437_TO_UNICODE[256] = {
@@ -38,11 +41,24 @@ const char32_t CP437_TO_UNICODE[256] = {
 };
 
 int unicodeToCp437(char32_t cp) {
-    // Printable ASCII maps to itself; everything else is looked up.
+    // Printable ASCII maps to itself; everything else is looked up in the
+    // table's code points in order (a letter of a retrieved text file, a
+    // typed key), the lowest byte first where two bytes show the same.
     if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
-    for (int i = 0; i < 256; ++i)
-        if (CP437_TO_UNICODE[i] == cp) return i;
-    return -1;
+    struct Entry {
+        char32_t codePoint;
+        uint8_t byte;
+    };
+    static const std::array<Entry, 256> byCodePoint = [] {
+        std::array<Entry, 256> entries{};
+        for (int i = 0; i < 256; ++i) entries[i] = Entry{CP437_TO_UNICODE[i], static_cast<uint8_t>(i)};
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.codePoint < b.codePoint; });
+        return entries;
+    }();
+    const auto found = std::lower_bound(byCodePoint.begin(), byCodePoint.end(), cp,
+                                        [](const Entry& e, char32_t v) { return e.codePoint < v; });
+    return found != byCodePoint.end() && found->codePoint == cp ? found->byte : -1;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {

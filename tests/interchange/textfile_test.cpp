@@ -7,6 +7,8 @@
 
 #include "document/buffer.h"
 #include "interchange/textfile.h"
+#include "interchange/transliterate.h"
+#include "interchange/unicode.h"
 
 using interchange::FileForm;
 using interchange::LineEnd;
@@ -84,6 +86,14 @@ TEST(TextFile, TheBlockCopyAndItsRunsComeToTheReadingOfEveryCharacter) {
                 EXPECT_EQ(blocks.units.size(), c.units) << c.file;
             }
         }
+    }
+}
+
+TEST(TextFile, EveryCharacterWriteModeTypesIsItsOwnComposition) {
+    // The reader takes a typeable character that stands alone as composed.
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (interchange::typeableByte(c) < 0) continue;
+        EXPECT_EQ(interchange::toNfc(std::u32string(1, c)), std::u32string(1, c)) << static_cast<uint32_t>(c);
     }
 }
 

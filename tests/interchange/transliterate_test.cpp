@@ -73,6 +73,16 @@ TEST(Transliterate, NothingOutsideTheTypeableBytesComesOut) {
     }
 }
 
+TEST(CodePage, ACodePointIsTheLowestByteThatShowsIt) {
+    for (char32_t c = 0; c < 0x30000; ++c) {
+        // Printable ASCII is itself (the space too, which 0x00 also shows).
+        int expected = c >= 0x20 && c < 0x7F ? static_cast<int>(c) : -1;
+        for (int b = 0; b < 256 && expected < 0; ++b)
+            if (host::CP437_TO_UNICODE[b] == c) expected = b;
+        ASSERT_EQ(host::unicodeToCp437(c), expected) << "U+" << std::hex << static_cast<uint32_t>(c);
+    }
+}
+
 std::u32string nfc(std::u32string_view s) { return interchange::toNfc(s); }
 
 TEST(Normalize, ComposesAndOrdersMarks) {
