@@ -524,17 +524,10 @@ static int rowWeight(const VideoState& v, int row) {
     return n;
 }
 
-void TerminalBackend::scrollMovedRows(const VideoState& v) {
+void TerminalBackend::scrollMovedRows(const VideoState& v, const bool changed[]) {
     const char* region = scrollCaps.region;
     const char* address = scrollCaps.address;
     if (!region || !address || !scrollCaps.backColourErase) return;  // scrolled-in rows must be blank as we know it
-    bool changed[SCREEN_ROWS];
-    bool anyChanged = false;
-    for (int r = 0; r < SCREEN_ROWS; ++r) {
-        changed[r] = !rowShown(r, r, v);
-        anyChanged = anyChanged || changed[r];
-    }
-    if (!anyChanged) return;
     // A move gains only where a changed row is already shown on another row.
     // Most updates (a typed character, the status line) change rows that are
     // nowhere on the screen: those need no search.
@@ -1235,15 +1228,17 @@ void TerminalBackend::refreshScreen() {
     const VideoState& v = videoState();
     // Most calls come while the program waits for a key with nothing new on
     // the screen: those send nothing at all, or only place the cursor.
-    int firstChangedRow = 0;
-    while (firstChangedRow < SCREEN_ROWS && rowShown(firstChangedRow, firstChangedRow, v)) ++firstChangedRow;
+    bool rowChanged[SCREEN_ROWS];
+    int firstChangedRow = SCREEN_ROWS;
+    for (int row = SCREEN_ROWS - 1; row >= 0; --row)
+        if ((rowChanged[row] = !rowShown(row, row, v))) firstChangedRow = row;
     if (firstChangedRow == SCREEN_ROWS && cursorShownAsWanted(v)) return;
     const GatheredUpdate gathered;
-    if (firstChangedRow < SCREEN_ROWS) scrollMovedRows(v);
+    if (firstChangedRow < SCREEN_ROWS) scrollMovedRows(v, rowChanged);
     // Each run of changed cells in a row goes to the screen library at once.
     cchar_t run[SCREEN_COLUMNS];
     for (int row = firstChangedRow; row < SCREEN_ROWS; ++row) {
-        if (rowShown(row, row, v)) continue;
+        if (!rowChanged[row]) continue;
         int runStart = -1, runLength = 0;
         for (int column = 0; column <= SCREEN_COLUMNS; ++column) {
             bool changed = false;

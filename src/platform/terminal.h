@@ -118,7 +118,7 @@ private:
     bool cursorShownAsWanted(const VideoState& v) const;
     void showCursor();
     bool rowShown(int wantedRow, int shownRow, const VideoState& v) const;
-    void scrollMovedRows(const VideoState& v);
+    void scrollMovedRows(const VideoState& v, const bool changed[]);  // changed: the rows not shown as wanted
     // The whole screen after a clear in the fewest bytes, the screen
     // library's picture of it kept the same; false leaves it to the library.
     bool paintWholeScreen(const VideoState& v);
