@@ -4,8 +4,7 @@
 // an UPDATE.QLN), a u16 length n (little-endian), n bytes of DICT.QLN, and the
 // rest as UPDATE.QLN. Every reader runs over the files; a read past the data
 // may abandon an operation (the user answers Enter), nothing may crash, and
-// when start-up trusted its finer index, lookupWord must agree with the
-// designed scan.
+// lookupWord must agree with the designed scan, asked once or again.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -155,6 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             checkWord();
         });
+    }
+    // Asked again after the cursor went elsewhere, the keys are answered
+    // from what the first lookups kept: still the scan's answers.
+    for (const char* k : KEYS) {
+        lookUp(spellerWord(k));
     }
     run([&] {
         markFilesForReopen(ReopenKind::AFTER_DOS_SHELL);
