@@ -725,6 +725,7 @@ struct PaintCell {
     std::string text;
     char lineDrawing = 0;
     bool blank = false;  // what the cleared screen already shows
+    bool left = false;   // drawn by the library after the paint
 };
 
 // Whether the terminal's line-drawing set shows what the screen library
@@ -764,7 +765,8 @@ public:
     // The bytes that clear the screen and draw every cell, ending with the
     // cursor at (row, column) and the attributes as the library leaves them.
     std::string paint(int row, int column);
-    bool leavesLastCell() const { return leaveLastCell_; }
+    // The cells the paint leaves to the library, drawn at its next update.
+    const std::vector<int>& leftCells() const { return left_; }
 
 private:
     std::string expand(const char* sequence);
@@ -786,7 +788,7 @@ private:
     const char *smul_ = nullptr, *rev_ = nullptr, *setaf_ = nullptr, *setab_ = nullptr;
     const char *smacs_ = nullptr, *rmacs_ = nullptr;
     bool autoMargin_ = false, newlineGlitch_ = false, sgr0EndsLineDrawing_ = false;
-    bool leaveLastCell_ = false;
+    std::vector<int> left_;
 
     std::string out_;
     size_t sgrEnd_ = std::string::npos;  // out_'s size when it ends with an SGR
@@ -849,9 +851,15 @@ bool ScreenPaint::prepare(const VideoState& v, int scheme) {
     const bool clearShowsBlank = tigetflag("bce") > 0 || normal_.background == -1;
     if (!clearShowsBlank && (LINES > SCREEN_ROWS || COLS > SCREEN_COLUMNS)) return false;
     const bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    const auto mapsToItself = [](char code) {
-        return acs_map[static_cast<unsigned char>(code)] == (static_cast<chtype>(code) | A_ALTCHARSET);
-    };
+    // Which byte shows each line-drawing character, from the description
+    // (the library's own acs_map says nothing of it once the screen is set
+    // up); 0 where the set lacks it.
+    char setByte[128] = {};
+    if (const char* pairs = stringCap("acsc"))
+        for (size_t k = 0; pairs[k] && pairs[k + 1]; k += 2)
+            if (static_cast<unsigned char>(pairs[k]) < 128) setByte[static_cast<unsigned char>(pairs[k])] = pairs[k + 1];
+    const auto mapsToItself = [&](char code) { return setByte[static_cast<unsigned char>(code)] == code; };
+    left_.clear();
     for (int i = 0; i < SCREEN_CELLS; ++i) {
         const auto [rendition, attrs] = renditionOf(cellImage(v.cells[i], v.mode, scheme), text, ok);
         if (!ok || text[0] == 0 || text[1] != 0) return false;
@@ -861,16 +869,26 @@ bool ScreenPaint::prepare(const VideoState& v, int scheme) {
         if (attrs & A_ALTCHARSET) {
             // Outside a UTF-8 locale the library sends the set's byte; in
             // one, the set's byte or the Unicode line where the set breaks.
+            // Where the set lacks the character the library has stand-ins
+            // of its own: it draws those cells itself.
+            const char code = text[0] < 128 ? static_cast<char>(text[0]) : 0;
             if (!unicode) {
                 if (!smacs_ || !rmacs_) return false;
-                cell.lineDrawing = static_cast<char>(text[0]);
-                cell.blank = false;
+                cell.lineDrawing = setByte[static_cast<unsigned char>(code)];
+                if (!cell.lineDrawing) {
+                    cell.left = true;
+                    left_.push_back(i);
+                }
                 continue;
             }
             const LineDrawing* line = nullptr;
             for (const LineDrawing& l : LINE_DRAWING)
-                if (static_cast<wchar_t>(l.code) == text[0] && mapsToItself(l.code)) line = &l;
-            if (!line) return false;
+                if (l.code == code) line = &l;
+            if (!line) {
+                cell.left = true;
+                left_.push_back(i);
+                continue;
+            }
             shown = line->unicode;
         } else if (wcwidth(shown) != 1) {
             return false;
@@ -887,7 +905,11 @@ bool ScreenPaint::prepare(const VideoState& v, int scheme) {
     }
     // The last cell of the screen would scroll a terminal that wraps there:
     // the library draws it, as it knows how.
-    leaveLastCell_ = autoMargin_ && LINES == SCREEN_ROWS && COLS == SCREEN_COLUMNS && !cells_[SCREEN_CELLS - 1].blank;
+    PaintCell& last = cells_[SCREEN_CELLS - 1];
+    if (autoMargin_ && LINES == SCREEN_ROWS && COLS == SCREEN_COLUMNS && !last.blank && !last.left) {
+        last.left = true;
+        left_.push_back(SCREEN_CELLS - 1);
+    }
     return true;
 }
 
@@ -1037,15 +1059,14 @@ std::string ScreenPaint::paint(int row, int column) {
         int c = 0;
         while (c < SCREEN_COLUMNS) {
             const PaintCell& cell = cells_[r * SCREEN_COLUMNS + c];
-            const int end = leaveLastCell_ && r == SCREEN_ROWS - 1 ? SCREEN_COLUMNS - 1 : SCREEN_COLUMNS;
-            if (cell.blank || c == end) {
+            if (cell.blank || cell.left) {
                 ++c;
                 continue;
             }
             int length = 1;
-            while (c + length < end) {
+            while (c + length < SCREEN_COLUMNS) {
                 const PaintCell& next = cells_[r * SCREEN_COLUMNS + c + length];
-                if (next.blank || !(next.rendition == cell.rendition) || next.text != cell.text ||
+                if (next.blank || next.left || !(next.rendition == cell.rendition) || next.text != cell.text ||
                     next.lineDrawing != cell.lineDrawing)
                     break;
                 ++length;
@@ -1187,20 +1208,20 @@ bool TerminalBackend::paintWholeScreen(const VideoState& v) {
     (void)takeGathered(gatheredBytes, sizeof gatheredBytes);
     int y = 0, x = 0;
     getyx(curscr, y, x);
-    if (paint.leavesLastCell()) {
-        // The library believes the last cell shows something else, and so
-        // draws it at the next update.
+    for (const int i : paint.leftCells()) {
+        // The library believes the cell shows something else, and so draws
+        // it at the next update.
         wchar_t text[CCHARW_MAX + 1];
         attr_t attrs = 0;
         short pair = 0;
-        getcchar(&cellImage(v.cells[SCREEN_CELLS - 1], v.mode, colourScheme_), text, &attrs, &pair, nullptr);
+        getcchar(&cellImage(v.cells[i], v.mode, colourScheme_), text, &attrs, &pair, nullptr);
         const wchar_t otherText[2] = {text[0] == L'x' ? L'y' : L'x', 0};
         cchar_t other{};
         setcchar(&other, otherText, A_NORMAL, 0, nullptr);
-        mvwadd_wchnstr(curscr, LINES - 1, COLS - 1, &other, 1);
-        wmove(curscr, y, x);
-        wtouchln(newscr, LINES - 1, 1, 1);
+        mvwadd_wchnstr(curscr, i / SCREEN_COLUMNS, i % SCREEN_COLUMNS, &other, 1);
+        wtouchln(newscr, i / SCREEN_COLUMNS, 1, 1);
     }
+    wmove(curscr, y, x);
     const std::string painted = paint.paint(y, x);
     writeAll(before.data(), before.size());
     writeAll(painted.data(), painted.size());

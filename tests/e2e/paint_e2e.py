@@ -31,12 +31,13 @@ GPL = "/usr/share/common-licenses/GPL-3"
 # screen that differs from the one before, so a step is over when it shows.
 STEPS = (
     ("first screen", None),
-    ("menu", lambda t: t.keys("Escape")),
-    ("back to the text", lambda t: t.keys("Escape")),
     ("typing", lambda t: t.literal("Painted once. ")),
     ("page down", lambda t: t.keys("PageDown")),
+    ("menu", lambda t: t.keys("Escape")),
     ("too small", lambda t: t.resize(60, 20)),
+    # The paint draws the menu's highlighted and bright cells.
     ("whole screen again", lambda t: t.resize(80, 25)),
+    ("back to the text", lambda t: t.keys("Escape")),
     ("larger terminal", lambda t: t.resize(90, 28)),
     ("rows moved up", lambda t: t.keys("C-Home")),
 )
