@@ -61,6 +61,19 @@ bool PtySession::awaitOutput(int firstMs, int quietMs) {
     return bytes > before;
 }
 
+bool PtySession::settle(int firstMs, int quietMs) {
+    const bool answered = awaitOutput(firstMs, quietMs);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string stat = readFile("/proc/" + std::to_string(child) + "/stat");
+        const size_t close = stat.rfind(')');
+        const bool sleeping = close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+        const size_t before = bytes;
+        drain(quietMs);
+        if (sleeping && bytes == before) break;
+    }
+    return answered;
+}
+
 size_t PtySession::take() {
     const size_t n = bytes;
     bytes = 0;
@@ -206,12 +219,22 @@ std::string proseDocument(size_t bytes) {
 
 // ---- the editors and Write mode ----
 
-std::vector<Editor> editors(const std::string& qln, const std::string& file, bool wraps) {
-    // Into a long paragraph two pages down, by the same keys for every editor.
+std::vector<Editor> editors(const std::string& qln, const std::string& file, bool wraps, bool plain) {
     std::vector<std::string> toMiddle;
-    for (int i = 0; i < 2; ++i) toMiddle.push_back("\x1b[6~");
-    for (int i = 0; i < 4; ++i) toMiddle.push_back("\x1b[B");
-    for (int i = 0; i < 6; ++i) toMiddle.push_back("\x1b[1;5C");
+    if (plain) {
+        // The same place for every editor: before "is" in the tenth line,
+        // in mid-screen (every line of the licence is one row), by Down and
+        // Right, which no editor reads otherwise (their words differ).
+        for (int i = 0; i < 9; ++i) toMiddle.push_back("\x1b[B");
+        for (int i = 0; i < 33; ++i) toMiddle.push_back("\x1b[C");
+    } else {
+        // Into a long paragraph two pages down, by the same keys for every
+        // editor (where each lands depends on its page and on whether a
+        // Down is a row or a paragraph).
+        for (int i = 0; i < 2; ++i) toMiddle.push_back("\x1b[6~");
+        for (int i = 0; i < 4; ++i) toMiddle.push_back("\x1b[B");
+        for (int i = 0; i < 6; ++i) toMiddle.push_back("\x1b[1;5C");
+    }
     // To the end of the eleventh line.
     std::vector<std::string> toShortParagraph(10, "\x1b[B");
     toShortParagraph.push_back("\x1b[F");
@@ -229,6 +252,10 @@ std::vector<Editor> editors(const std::string& qln, const std::string& file, boo
         // Without -N: "-u NONE" alone, as vim's figures are quoted.
         Editor v{"vim -u NONE", withFile({"/usr/bin/vim", "-u", "NONE"}), "\x1b:q!\r", {}, {"\x1b"}, {}};
         v.toTyping.insert(v.toTyping.end(), toMiddle.begin(), toMiddle.end());
+        // vim starts on the first letter of the first line and keeps that
+        // column going down: Home first takes it to the first column, where
+        // the others start.
+        if (plain) v.toTyping.insert(v.toTyping.begin() + 9, "\x1b[H");
         v.toTyping.push_back("i");
         v.toGrowing.assign(toShortParagraph.begin(), toShortParagraph.end() - 1);
         v.toGrowing.push_back("A");  // append at the end of the line

@@ -43,6 +43,11 @@ struct PtySession {
     // Waits up to firstMs for the first byte, then reads until quiet.
     // False when nothing came.
     bool awaitOutput(int firstMs, int quietMs);
+    // awaitOutput, then on until the program sleeps (waits for a key, as
+    // far as the system tells) with the terminal quiet: under callgrind a
+    // program that polls while it waits counts for every wait, so the next
+    // key goes as soon as it waits.
+    bool settle(int firstMs, int quietMs);
     // The bytes read since the last take().
     size_t take();
     // Sends a key and waits for the screen to settle: the time from sending
@@ -103,8 +108,9 @@ struct Editor {
     std::vector<std::string> command;  // the file's name last, when one is given
     // Keys that end the program from where the measurements leave it.
     std::string quit;
-    // Keys from the first screen to the middle of a long paragraph two pages
-    // down, ready to type.
+    // Keys from the first screen to where the typing is measured, ready to
+    // type: the middle of the licence's tenth line as it stands, or of a
+    // long paragraph two pages down where its paragraphs are joined.
     std::vector<std::string> toTyping;
     // Keys from typing to paging (vim leaves insert mode).
     std::vector<std::string> toPaging;
@@ -116,8 +122,8 @@ struct Editor {
 // The program and those of vim and nano that are installed, on file (none:
 // no file), all started without any settings file. nano without soft wrap
 // (one row a line) and with it (-S, wrapping long lines as Write mode
-// does) when wraps is set.
-std::vector<Editor> editors(const std::string& qln, const std::string& file, bool wraps);
+// does) when wraps is set. plain: the file is the licence as it stands.
+std::vector<Editor> editors(const std::string& qln, const std::string& file, bool wraps, bool plain = false);
 
 struct Figures {
     size_t firstScreen = 0;

@@ -9,7 +9,7 @@
 //
 //   perf_table [--core N] [--runs N] [--keep FOLDER] [PATH-TO-QLN]
 //
-// --core: the core to run on (default: the last this process may use);
+// --core: the core to run on (default: the idlest this process may use);
 // --runs: start-ups timed for each program (default 15); --keep: the bytes
 // each session sent, a file each, to look at (cat one in a terminal of
 // 80 x 25 to see the screen it leaves).
@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,8 +37,9 @@ namespace fs = std::filesystem;
 using bench::Environment;
 
 // Under callgrind a program runs some fifty times slower: a key is sent
-// once the screen has been quiet this long since its last byte.
-constexpr int CALLGRIND_QUIET_MS = 1500;
+// once the screen has been quiet this long since its last byte and the
+// program waits.
+constexpr int CALLGRIND_QUIET_MS = 150;
 constexpr int CALLGRIND_START_MS = 60000;
 // A key that shows nothing is given up on after this long.
 constexpr int CALLGRIND_ANSWER_MS = 15000;
@@ -45,6 +47,7 @@ constexpr int CALLGRIND_ANSWER_MS = 15000;
 constexpr int REPLACEMENTS = 272;
 // Runs made at the same time where time does not count.
 constexpr int WORKERS = 4;
+constexpr int RUNS_COUNTED = 3;
 
 std::string keepFolder;
 
@@ -78,10 +81,10 @@ Counted underCallgrind(const std::string& name, const std::vector<std::string>& 
         bench::PtySession s;
         s.keep = true;
         if (!s.start(line, env, folder)) return c;
-        s.awaitOutput(CALLGRIND_START_MS, quiet);
+        s.settle(CALLGRIND_START_MS, quiet);
         for (const std::string& k : keys) {
             if (write(s.master, k.data(), k.size()) != static_cast<ssize_t>(k.size())) break;
-            s.awaitOutput(CALLGRIND_ANSWER_MS, quiet);
+            s.settle(CALLGRIND_ANSWER_MS, quiet);
         }
         const bool ended = s.awaitExit(CALLGRIND_START_MS);
         s.stop();
@@ -155,17 +158,39 @@ std::string metWhen(bool condition) { return condition ? "yes" : "no"; }
 
 cpu_set_t allCores;
 
+// The idle time of each core so far (/proc/stat), by core number.
+std::map<int, long long> idleTimes() {
+    std::map<int, long long> idle;
+    std::istringstream stat(bench::readFile("/proc/stat"));
+    for (std::string line; std::getline(stat, line);) {
+        int core = -1;
+        long long user, nice, system, idleTicks;
+        if (std::sscanf(line.c_str(), "cpu%d %lld %lld %lld %lld", &core, &user, &nice, &system, &idleTicks) == 5) {
+            idle[core] = idleTicks;
+        }
+    }
+    return idle;
+}
+
 // Pins this process (and so every program it starts) to core, or to the
-// last it may use; the core, or -1. allCores keeps what it might use.
+// one it may use that was idlest over half a second (the machine may be
+// shared); the core, or -1. allCores keeps what it might use.
 int pinToOneCore(int core) {
     cpu_set_t& allowed = allCores;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return -1;
     if (core < 0) {
-        for (int c = 0; c < CPU_SETSIZE; ++c) {
-            if (CPU_ISSET(c, &allowed)) core = c;
+        const std::map<int, long long> before = idleTimes();
+        usleep(500000);
+        long long most = -1;
+        for (const auto& [c, ticks] : idleTimes()) {
+            if (c < CPU_SETSIZE && CPU_ISSET(c, &allowed) && before.count(c) && ticks - before.at(c) > most) {
+                most = ticks - before.at(c);
+                core = c;
+            }
         }
     }
+    if (core < 0) return -1;
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(core, &one);
@@ -219,7 +244,7 @@ int main(int argc, char** argv) {
     std::map<std::string, bench::Figures> onPlain, onProse;
     std::map<std::string, double> growing;
     std::string log;
-    for (const bench::Editor& e : bench::editors(qln, "doc.txt", true)) {
+    for (const bench::Editor& e : bench::editors(qln, "doc.txt", true, true)) {
         onPlain[e.name] = bench::measureWriting(e, env, folder, &log);
         keepLog(e.name + "-writing-plain", log);
         keepLog(e.name + "-typed-plain", log.substr(0, onPlain[e.name].loggedWhenTyped));
@@ -284,14 +309,19 @@ int main(int argc, char** argv) {
             keepLog(e.name + "-typed-prose", kept.substr(0, onProse[e.name].loggedWhenTyped));
         });
     }
-    std::map<std::string, Counted> counted;
+    // Each run under callgrind is made RUNS_COUNTED times; the median
+    // counts. The program's own figures vary from run to run by a few
+    // hundred thousand instructions where the peers' stay the same.
+    std::map<std::string, std::vector<Counted>> counted;
     auto count = [&](const std::string& name, const std::vector<std::string>& command,
                      const std::vector<std::string>& keys, const std::string& mark) {
-        counted[name];
-        const std::string f = jobFolder(true);
-        jobs.push_back([&, name, command, keys, mark, f] {
-            counted[name] = underCallgrind(name, command, keys, jobEnv(f), f, mark);
-        });
+        counted[name].resize(RUNS_COUNTED);
+        for (int run = 0; run < RUNS_COUNTED; ++run) {
+            const std::string f = jobFolder(true);
+            jobs.push_back([&, name, command, keys, mark, f, run] {
+                counted[name][static_cast<size_t>(run)] = underCallgrind(name, command, keys, jobEnv(f), f, mark);
+            });
+        }
     };
     const std::vector<std::string> quillonQuit = quitKeys("quillon");
     if (valgrind) {
@@ -359,11 +389,26 @@ int main(int argc, char** argv) {
     std::reverse(jobs.begin(), jobs.end());
     runTogether(jobs, WORKERS);
 
-    auto instructions = [&](const std::string& name) { return counted.count(name) ? counted[name].instructions : -1.0; };
     std::vector<std::string> unseen;
-    for (const auto& [name, c] : counted) {
-        if (!c.seen) unseen.push_back(name);
+    std::string spreads;
+    std::map<std::string, double> medians;
+    for (const auto& [name, runs] : counted) {
+        std::vector<double> values;
+        bool seen = true;
+        for (const Counted& c : runs) {
+            seen = seen && c.seen;
+            if (c.instructions >= 0) values.push_back(c.instructions);
+        }
+        if (!seen) unseen.push_back(name);
+        if (values.size() < runs.size()) {
+            medians[name] = -1;
+            continue;
+        }
+        std::sort(values.begin(), values.end());
+        medians[name] = values[values.size() / 2];
+        spreads += "  " + name + ": " + millions(values.front()) + " to " + millions(values.back()) + "\n";
     }
+    auto instructions = [&](const std::string& name) { return medians.count(name) ? medians[name] : -1.0; };
     std::map<std::string, double> retrieve;
     for (const bench::Editor& e : bench::editors(qln, "", false)) {
         retrieve[e.name] = less(instructions(e.name + "-retrieve-doc"), instructions(e.name + "-retrieve-line"));
@@ -463,20 +508,22 @@ int main(int argc, char** argv) {
     }
 
     std::printf("\nHow each figure is had:\n"
-                "- typed bytes: every byte the terminal gets from the key until it has been quiet for 40 ms, summed\n"
-                "  over %d characters (the growing row: %d at the end of the licence's eleventh line);\n"
-                "  nano without soft wrap shows one row of a line and scrolls it sideways, (-S) wraps it as the\n"
-                "  others do: on the joined paragraphs \"below both peers\" is against nano -I -S. The first\n"
-                "  screen: until quiet for 500 ms.\n"
-                "- keystroke times: from writing the key to the last byte of its update, the %d characters typed\n"
-                "  in mid-paragraph on the licence as it stands; start-up: from the fork to the last byte of the\n"
-                "  first screen, %d runs each, no file named (first-screen bytes then: quillon %zu, vim %zu, nano %zu).\n"
+                "- typed bytes: every byte the terminal gets from the key until it has been quiet for 40 ms\n"
+                "  (and 300 ms after the last): the growing row, %d characters at the end of the licence's\n"
+                "  eleventh line; mid-paragraph, %d on the licence as it stands before \"is\" in its tenth line\n"
+                "  (Down and Right, the same place in every editor), on the joined paragraphs after two PgDn,\n"
+                "  four Down and six Ctrl-Right (where each editor's page, Down and words take it). nano\n"
+                "  without soft wrap shows one row of a line and scrolls it sideways; -S wraps it as the others\n"
+                "  do and is the peer on the joined paragraphs. The first screen: until quiet for 500 ms.\n"
+                "- keystroke: from writing each of %d characters typed mid-paragraph on the licence as it\n"
+                "  stands to the last byte of its update. Start-up: from the fork to the last byte of the first\n"
+                "  screen, %d runs each, no file named (first-screen bytes then: quillon %zu, vim %zu, nano %zu).\n"
                 "- instructions: callgrind over the whole real program in the terminal, less a run that does all\n"
                 "  but the work: retrieve, the document less a one-line file, each started on the file and quit;\n"
                 "  the check and Replace, started on the document, less started on it and quit (their fixed part:\n"
                 "  the same on the one-line file); vim types :%%s/\\<the\\>/THE/g. hunspell -l and aspell list read\n"
                 "  the document less a one-line file, each with a personal list of the words it lacks.\n",
-                bench::TYPED_CHARACTERS, bench::GROWING_CHARACTERS, bench::TYPED_CHARACTERS, runs,
+                bench::GROWING_CHARACTERS, bench::TYPED_CHARACTERS, bench::TYPED_CHARACTERS, runs,
                 startUpBytes[Q], startUpBytes[V], startUpBytes[N]);
     for (const Checker& c : checkers) {
         std::printf("  %s: lists %d words of the document without its personal list, %d with it; a run on an\n"
@@ -484,6 +531,8 @@ int main(int argc, char** argv) {
                     c.name.c_str(), c.listed, c.listedWithPersonal, millions(c.startUp).c_str());
     }
     if (!valgrind) std::printf("  valgrind is not installed: no instructions counted\n");
+    std::printf("- each run under callgrind %d times, the median taken; the whole runs went from\n%s", RUNS_COUNTED,
+                spreads.c_str());
     std::string notSeen;
     for (const std::string& u : unseen) notSeen += " " + u;
     std::printf("- the work seen done in each run's bytes (272 OCCURRENCE(S), 272 substitutions, FINISHED,\n"

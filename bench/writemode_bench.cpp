@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         std::printf("Write mode on %zu bytes of GPL-3 (%s) at 80 x 25 in a pseudo-terminal\n", DOCUMENT_BYTES, d.title);
         std::printf("  %-12s %12s %16s %12s %16s %12s\n", "", "first screen", "bytes/typed char", "ms/char",
                     "bytes/PgDn", "ms/PgDn");
-        for (const bench::Editor& e : bench::editors(qln, d.file, true)) {
+        for (const bench::Editor& e : bench::editors(qln, d.file, true, d.file == std::string("plain.txt"))) {
             const bench::Figures f = bench::measureWriting(e, env, folder);
             std::printf("  %-12s %12zu %16.1f %12.2f %16.1f %12.2f\n", e.name.c_str(), f.firstScreen,
                         f.bytesPerChar, f.msPerChar.median, f.bytesPerPage, f.msPerPage.median);
