@@ -139,11 +139,18 @@ void showCount(bool firstTime) {
     shownCountDigits = width;
 }
 
+// The window shows the text as it stands, drawn by the end report with no
+// misplaced code taken out under it: the function's last redraw would draw
+// the same again.
+bool windowDrawnAtReport = false;
+
 // The search ran out: what was found, and a wait for Enter or Esc.
 void reportEnd(bool replacing) {
     layout.highlightMode = HighlightMode::NONE;
     (void)keepCursorVisible(CURSOR_HOME_ROW);
+    const unsigned deletedBefore = layout.codesDeleted;
     redrawWindow();
+    windowDrawnAtReport = layout.codesDeleted == deletedBefore;
     DisplayScript continuePrompt = CONTINUE_PROMPT;
     if (!fs.foundAny) {
         showMessage(NOT_FOUND_MESSAGE);
@@ -477,13 +484,16 @@ void findCommand() {
     const bool replacing = fs.replaceLength > 0;
     if (!askOptions(replacing)) return cancel();
 
+    windowDrawnAtReport = false;
     if (replacing)
         replaceLoop();
     else
         searchLoop();
 
-    layout.highlightMode = HighlightMode::NONE;
-    (void)keepCursorVisible(CURSOR_HOME_ROW);
-    redrawWindow();
+    if (!windowDrawnAtReport) {
+        layout.highlightMode = HighlightMode::NONE;
+        (void)keepCursorVisible(CURSOR_HOME_ROW);
+        redrawWindow();
+    }
     finishMenuFunction();
 }
