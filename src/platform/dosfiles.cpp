@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -76,12 +77,16 @@ std::string lowerCase(std::string s) {
     return s;
 }
 
-// Characters a DOS name may hold (besides the one dot).
-bool isShortNameChar(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u >= 0x7F) return false;
-    return std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
-}
+// Characters a DOS name may hold (besides the one dot), a table: every
+// name of every folder listed is looked at character by character.
+constexpr std::array<bool, 256> SHORT_NAME_CHARS = [] {
+    std::array<bool, 256> table{};
+    for (int u = 0x21; u < 0x7F; ++u) table[u] = true;
+    for (const char* c = "\"*+,./:;<=>?[\\]|"; *c != '\0'; ++c) table[static_cast<unsigned char>(*c)] = false;
+    return table;
+}();
+
+bool isShortNameChar(char c) { return SHORT_NAME_CHARS[static_cast<unsigned char>(c)]; }
 
 // "NAME.EXT" parts of a DOS name the program gives: DOS cuts a long name part
 // to 8 and an extension to 3 characters. Empty when the text is no name.
@@ -320,64 +325,158 @@ std::vector<NameFacts> factsOfAll(const std::vector<std::string>& names, char in
 
 // The DOS name a directory of these names gives one of them, as
 // assignShortNames gives it; "" when it gives none.
-// The common case settled from the names' hash values alone, without making
-// an alias for every name of a large group: a valid 8.3 name with no case
-// twin keeps its own name; a long name whose own value no other name of its
-// group can take gets it. The values the others take fill the same places
-// whatever the order they are given in (each takes the next free one from
-// its own), so when the name's value is not among them, it is the name's.
-// False when the case is not so simple.
+// Whether a host name's aliases are of the group (pattern BAS~????.EXT), as
+// aliasParts and aliasWith would make them, without making them.
+bool inAliasGroup(const std::string& host, const std::string& group) {
+    const size_t tilde = group.size() >= 5 ? group.find("~????") : std::string::npos;
+    if (tilde == std::string::npos) return false;
+    const size_t groupDot = tilde + 5 < group.size() ? tilde + 5 : std::string::npos;
+    if (groupDot != std::string::npos && group[groupDot] != '.') return false;
+    // The first three characters of the name part...
+    size_t matched = 0;
+    bool any = false;
+    const size_t start = host.find_first_not_of('.');
+    size_t lastDot = std::string::npos;
+    if (start != std::string::npos) {
+        lastDot = host.rfind('.');
+        if (lastDot < start) lastDot = std::string::npos;
+        const size_t end = lastDot == std::string::npos ? host.size() : lastDot;
+        for (size_t i = start; i < end && matched < 3; ++i) {
+            if (!isShortNameChar(host[i])) continue;
+            any = true;
+            if (matched >= tilde || group[matched] != upperAscii(host[i])) return false;
+            ++matched;
+        }
+    }
+    if (!any) {
+        if (tilde != 1 || group[0] != '_') return false;  // no name part: "_"
+    } else if (matched != tilde) {
+        return false;
+    }
+    // ...and the first three of the extension.
+    size_t extLength = 0;
+    if (lastDot != std::string::npos) {
+        for (size_t i = lastDot + 1; i < host.size() && extLength < 3; ++i) {
+            if (!isShortNameChar(host[i])) continue;
+            if (groupDot == std::string::npos || groupDot + 1 + extLength >= group.size() ||
+                group[groupDot + 1 + extLength] != upperAscii(host[i]))
+                return false;
+            ++extLength;
+        }
+    }
+    return groupDot == std::string::npos ? extLength == 0 : group.size() == groupDot + 1 + extLength && extLength > 0;
+}
+
+// What the names of one alias group hold, gathered without making an alias
+// for each: enough to settle the common cases below.
+struct GroupScan {
+    std::vector<uint32_t> homes;                 // the values its long names start from
+    std::vector<const std::string*> longNames;   // those names, in the same order
+    std::vector<uint32_t> spelled;               // values taken by 8.3 names spelled like one of its aliases
+    bool twins = false;                          // two of its 8.3 names differ only in case
+};
+
+// The value of the four digits of an alias spelled in dosName at digits,
+// or false when they are not four hex digits.
+bool aliasDigits(const std::string& dosName, size_t digits, uint32_t& value) {
+    value = 0;
+    for (size_t i = digits; i < digits + 4; ++i) {
+        const char c = dosName[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+        value = value * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+    }
+    return true;
+}
+
+// The names of the group (pattern BAS~????.EXT) other than skip; upper, when
+// not empty, is an 8.3 name whose case twins make twins true.
+GroupScan scanGroup(const std::vector<std::string>& names, const std::string& group, const std::string& skip,
+                    const std::string& upper) {
+    GroupScan scan;
+    const char initial = group[0];
+    const size_t digits = group.find('?');
+    std::vector<std::string> shortOnes;
+    for (const std::string& n : names) {
+        if (n == skip || aliasInitial(n) != initial) continue;
+        const bool sameGroup = inAliasGroup(n, group);
+        if (!isShortName(n)) {
+            if (sameGroup) {
+                scan.homes.push_back(aliasValue(nameHash(n)));
+                scan.longNames.push_back(&n);
+            }
+            continue;
+        }
+        const std::string u = upperCase(n);
+        if (u == upper) scan.twins = true;
+        if (sameGroup) shortOnes.push_back(u);
+        uint32_t value = 0;
+        if (inGroup(group, u) && aliasDigits(u, digits, value)) scan.spelled.push_back(value);
+    }
+    std::sort(shortOnes.begin(), shortOnes.end());
+    scan.twins = scan.twins || std::adjacent_find(shortOnes.begin(), shortOnes.end()) != shortOnes.end();
+    return scan;
+}
+
+// The places the group's names other than its long name number `except`
+// fill: the spelled 8.3 names' own, and for each long name the first free
+// one from its value. They are the same places whatever the order the names
+// are taken in, so a value not among them is free for the name left out.
+std::unordered_set<uint32_t> placesTaken(const GroupScan& scan, size_t except) {
+    std::unordered_set<uint32_t> taken(scan.spelled.begin(), scan.spelled.end());
+    for (size_t i = 0; i < scan.homes.size(); ++i) {
+        if (i == except) continue;
+        uint32_t value = scan.homes[i];
+        while (taken.count(value) != 0) value = (value + 1) & (ALIAS_VALUES - 1);
+        taken.insert(value);
+    }
+    return taken;
+}
+
+// The common case of a name's DOS name settled from the hash values alone,
+// without making an alias for every name of a large group: a valid 8.3 name
+// with no case twin keeps its own name; a long name whose own value no other
+// name of its group can take gets it. False when the case is not so simple.
 bool plainDosName(const std::vector<std::string>& names, const std::string& host, std::string& dos) {
-    const char initial = aliasInitial(host);
     std::string base, ext;
     aliasParts(host, base, ext);
     const std::string group = aliasWith(base, "~????", ext);
     const bool shortHost = isShortName(host);
     const std::string upper = shortHost ? upperCase(host) : "";
-    const size_t digits = group.find('?');
-    std::vector<uint32_t> homes;        // the values the group's other long names start from
-    std::vector<uint32_t> spelled;      // values taken by 8.3 names spelled like an alias of the group
-    std::vector<std::string> twinable;  // the group's 8.3 names: a pair differing in case needs an alias
-    for (const std::string& n : names) {
-        if (&n == &host || n == host || aliasInitial(n) != initial) continue;
-        std::string b, e;
-        aliasParts(n, b, e);
-        const bool sameGroup = aliasWith(b, "~????", e) == group;
-        if (!isShortName(n)) {
-            if (sameGroup) homes.push_back(aliasValue(nameHash(n)));
-            continue;
-        }
-        const std::string u = upperCase(n);
-        if (u == upper) return false;  // a case twin: the name order decides
-        if (sameGroup) twinable.push_back(u);
-        if (!inGroup(group, u)) continue;
-        uint32_t value = 0;
-        bool hex = true;
-        for (size_t i = digits; i < digits + 4; ++i) {
-            const char c = u[i];
-            hex = hex && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
-            value = value * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
-        }
-        if (hex) spelled.push_back(value);
-    }
-    std::sort(twinable.begin(), twinable.end());
-    if (std::adjacent_find(twinable.begin(), twinable.end()) != twinable.end()) return false;
+    const GroupScan scan = scanGroup(names, group, host, upper);
+    if (scan.twins) return false;  // the name order decides
     if (shortHost) {
         dos = upper;
         return true;
     }
-    if (homes.size() + spelled.size() >= ALIAS_VALUES / 2) return false;
-    // The places the others fill, by linear probing from their values.
-    std::unordered_set<uint32_t> taken(spelled.begin(), spelled.end());
-    for (uint32_t value : homes) {
-        while (taken.count(value) != 0) value = (value + 1) & (ALIAS_VALUES - 1);
-        taken.insert(value);
-    }
+    if (scan.homes.size() + scan.spelled.size() >= ALIAS_VALUES / 2) return false;
     const uint32_t own = aliasValue(nameHash(host));
-    if (taken.count(own) != 0) return false;
+    if (placesTaken(scan, scan.homes.size()).count(own) != 0) return false;
     char suffix[8];
     hexSuffix(suffix, own, 4);
     dos = aliasWith(base, suffix, ext);
+    return true;
+}
+
+// The same the other way: the one long name whose own value an alias
+// spells, when no other name of its group can take that value. False when
+// the case is not so simple (a valid 8.3 name, an old alias, a collision).
+bool plainHostName(const std::vector<std::string>& names, const std::string& dosName, std::string& host) {
+    const size_t tilde = dosName.find('~');
+    if (tilde == std::string::npos || tilde == 0 || tilde > 3) return false;
+    std::string group = dosName;
+    for (size_t i = tilde + 1; i < tilde + 5 && i < group.size(); ++i) group[i] = '?';
+    uint32_t wanted = 0;
+    if (group.size() < tilde + 5 || !inGroup(group, dosName) || !aliasDigits(dosName, tilde + 1, wanted)) return false;
+    const GroupScan scan = scanGroup(names, group, "", "");
+    if (scan.twins || scan.homes.size() + scan.spelled.size() >= ALIAS_VALUES / 2) return false;
+    size_t owner = scan.homes.size();
+    for (size_t i = 0; i < scan.homes.size(); ++i) {
+        if (scan.homes[i] != wanted) continue;
+        if (owner != scan.homes.size()) return false;  // two start from it: the name order decides
+        owner = i;
+    }
+    if (owner == scan.homes.size() || placesTaken(scan, owner).count(wanted) != 0) return false;
+    host = *scan.longNames[owner];
     return true;
 }
 
@@ -395,6 +494,8 @@ std::string dosNameAmong(const std::vector<std::string>& names, const std::strin
 // finds it among all their entries; "" when none.
 std::string hostNameAmong(const std::vector<std::string>& names, const std::string& dosName) {
     if (dosName.empty()) return "";
+    std::string plain;
+    if (plainHostName(names, dosName, plain)) return plain;
     const std::vector<NameFacts> facts = factsOfAll(names, dosName[0]);
     // The groups whose aliases, new or old, can be the name asked for.
     std::vector<std::string> groups;
