@@ -778,6 +778,7 @@ private:
         int row, column, length;
         bool inSet;  // through the line-drawing set
     };
+    bool describe(const cchar_t& image, PaintCell& cell);
     std::string runGlyphs(const Run& run, bool inSet);
     void chooseSets(std::vector<Run>& runs);
 
@@ -789,6 +790,14 @@ private:
     const char *smacs_ = nullptr, *rmacs_ = nullptr;
     bool autoMargin_ = false, newlineGlitch_ = false, sgr0EndsLineDrawing_ = false;
     std::vector<int> left_;
+    int scheme_ = 0;
+    bool unicode_ = false, lineDrawing_ = false, clearShowsBlank_ = false;
+    char setByte_[128] = {};
+    // The moves, expanded once a paint.
+    std::string crText_, downText_;
+    size_t cupShortest_ = 0;
+    std::string forwardText_[SCREEN_COLUMNS + 1];  // by distance
+    std::string columnText_[SCREEN_COLUMNS + 1];   // to a column (hpa)
 
     std::string out_;
     size_t sgrEnd_ = std::string::npos;  // out_'s size when it ends with an SGR
@@ -822,86 +831,50 @@ bool ScreenPaint::prepare(const VideoState& v, int scheme) {
     autoMargin_ = tigetflag("am") > 0;
     newlineGlitch_ = tigetflag("xenl") > 0;
     sgr0EndsLineDrawing_ = rmacs_ && std::strstr(sgr0_, rmacs_) != nullptr;
-    const bool lineDrawing = smacs_ && rmacs_ && lineDrawingTrusted();
-
-    const auto renditionOf = [&](const cchar_t& image, wchar_t* text, bool& ok) {
-        attr_t attrs = 0;
-        short pair = 0;
-        getcchar(&image, text, &attrs, &pair, nullptr);
-        Rendition r;
-        r.bold = attrs & A_BOLD;
-        r.underline = attrs & A_UNDERLINE;
-        r.reverse = attrs & A_REVERSE;
-        ok = (attrs & A_ATTRIBUTES & ~(A_BOLD | A_UNDERLINE | A_REVERSE | A_ALTCHARSET | A_COLOR)) == 0 &&
-             (!r.bold || bold_) && (!r.underline || smul_) && (!r.reverse || rev_);
-        short f = -1, b = -1;
-        if (scheme != SCHEME_NONE && pair_content(pair, &f, &b) == OK) {
-            r.foreground = f;
-            r.background = b;
-            ok = ok && setaf_ && setab_;
-        }
-        return std::pair<Rendition, attr_t>(r, attrs);
-    };
-    wchar_t text[CCHARW_MAX + 1];
-    bool ok = true;
-    normal_ = renditionOf(cellImage(Cell{BLANK_CHARACTER, BLANK_ATTRIBUTE}, v.mode, scheme), text, ok).first;
-    if (!ok) return false;
-    // Cleared cells take the background in force (back-colour erase) or the
-    // terminal's own.
-    const bool clearShowsBlank = tigetflag("bce") > 0 || normal_.background == -1;
-    if (!clearShowsBlank && (LINES > SCREEN_ROWS || COLS > SCREEN_COLUMNS)) return false;
-    const bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    lineDrawing_ = smacs_ && rmacs_ && lineDrawingTrusted();
+    scheme_ = scheme;
+    unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     // Which byte shows each line-drawing character, from the description
     // (the library's own acs_map says nothing of it once the screen is set
     // up); 0 where the set lacks it.
-    char setByte[128] = {};
+    std::fill(std::begin(setByte_), std::end(setByte_), 0);
     if (const char* pairs = stringCap("acsc"))
         for (size_t k = 0; pairs[k] && pairs[k + 1]; k += 2)
-            if (static_cast<unsigned char>(pairs[k]) < 128) setByte[static_cast<unsigned char>(pairs[k])] = pairs[k + 1];
-    const auto mapsToItself = [&](char code) { return setByte[static_cast<unsigned char>(code)] == code; };
+            if (static_cast<unsigned char>(pairs[k]) < 128) setByte_[static_cast<unsigned char>(pairs[k])] = pairs[k + 1];
+    crText_ = expand(cr_);
+    downText_ = expand(cud1_);
+    cupShortest_ = expand(tiparm(cup_, 0, 0)).size();
+    for (std::string& s : forwardText_) s.clear();
+    for (std::string& s : columnText_) s.clear();
+
+    PaintCell blank;
+    clearShowsBlank_ = true;  // not yet known: the blank cell itself decides it
+    if (!describe(cellImage(Cell{BLANK_CHARACTER, BLANK_ATTRIBUTE}, v.mode, scheme), blank)) return false;
+    normal_ = blank.rendition;
+    // Cleared cells take the background in force (back-colour erase) or the
+    // terminal's own.
+    clearShowsBlank_ = tigetflag("bce") > 0 || normal_.background == -1;
+    if (!clearShowsBlank_ && (LINES > SCREEN_ROWS || COLS > SCREEN_COLUMNS)) return false;
+    // A screen holds few different cells: each is looked at once.
+    struct Known {
+        uint32_t key = 0;  // mode, attribute, character; 0 is empty
+        bool ok = false;
+        PaintCell cell;
+    };
+    static Known known[256];
+    for (Known& k : known) k.key = 0;
     left_.clear();
     for (int i = 0; i < SCREEN_CELLS; ++i) {
-        const auto [rendition, attrs] = renditionOf(cellImage(v.cells[i], v.mode, scheme), text, ok);
-        if (!ok || text[0] == 0 || text[1] != 0) return false;
-        PaintCell& cell = cells_[i];
-        cell = PaintCell{rendition, std::string(), 0, false};
-        wchar_t shown = text[0];
-        if (attrs & A_ALTCHARSET) {
-            // Outside a UTF-8 locale the library sends the set's byte; in
-            // one, the set's byte or the Unicode line where the set breaks.
-            // Where the set lacks the character the library has stand-ins
-            // of its own: it draws those cells itself.
-            const char code = text[0] < 128 ? static_cast<char>(text[0]) : 0;
-            if (!unicode) {
-                if (!smacs_ || !rmacs_) return false;
-                cell.lineDrawing = setByte[static_cast<unsigned char>(code)];
-                if (!cell.lineDrawing) {
-                    cell.left = true;
-                    left_.push_back(i);
-                }
-                continue;
-            }
-            const LineDrawing* line = nullptr;
-            for (const LineDrawing& l : LINE_DRAWING)
-                if (l.code == code) line = &l;
-            if (!line) {
-                cell.left = true;
-                left_.push_back(i);
-                continue;
-            }
-            shown = line->unicode;
-        } else if (wcwidth(shown) != 1) {
-            return false;
+        const Cell c = v.cells[i];
+        const uint32_t key = 1u << 31 | static_cast<uint32_t>(v.mode) << 16 | static_cast<uint32_t>(c.attribute) << 8 | c.character;
+        Known& k = known[(c.attribute * 31u + c.character) & 0xFF];
+        if (k.key != key) {
+            k.key = key;
+            k.ok = describe(cellImage(c, v.mode, scheme), k.cell);
         }
-        if (lineDrawing)
-            for (const LineDrawing& l : LINE_DRAWING)
-                if (l.unicode == shown && mapsToItself(l.code)) cell.lineDrawing = l.code;
-        char bytes[MB_LEN_MAX];
-        std::mbstate_t state{};
-        const size_t n = std::wcrtomb(bytes, shown, &state);
-        if (n == static_cast<size_t>(-1)) return false;
-        cell.text.assign(bytes, n);
-        cell.blank = clearShowsBlank && shown == L' ' && rendition == normal_;
+        if (!k.ok) return false;
+        cells_[i] = k.cell;
+        if (k.cell.left) left_.push_back(i);
     }
     // The last cell of the screen would scroll a terminal that wraps there:
     // the library draws it, as it knows how.
@@ -910,6 +883,69 @@ bool ScreenPaint::prepare(const VideoState& v, int scheme) {
         last.left = true;
         left_.push_back(SCREEN_CELLS - 1);
     }
+    return true;
+}
+
+// How one cell may be sent; false when the paint cannot send it as the
+// library would.
+bool ScreenPaint::describe(const cchar_t& image, PaintCell& cell) {
+    wchar_t text[CCHARW_MAX + 1];
+    attr_t attrs = 0;
+    short pair = 0;
+    getcchar(&image, text, &attrs, &pair, nullptr);
+    if (text[0] == 0 || text[1] != 0) return false;
+    Rendition r;
+    r.bold = attrs & A_BOLD;
+    r.underline = attrs & A_UNDERLINE;
+    r.reverse = attrs & A_REVERSE;
+    if ((attrs & A_ATTRIBUTES & ~(A_BOLD | A_UNDERLINE | A_REVERSE | A_ALTCHARSET | A_COLOR)) != 0 ||
+        (r.bold && !bold_) || (r.underline && !smul_) || (r.reverse && !rev_))
+        return false;
+    short f = -1, b = -1;
+    if (scheme_ != SCHEME_NONE && pair_content(pair, &f, &b) == OK) {
+        if (!setaf_ || !setab_) return false;
+        r.foreground = f;
+        r.background = b;
+    }
+    cell = PaintCell{r, std::string(), 0, false, false};
+    const auto mapsToItself = [&](char code) { return setByte_[static_cast<unsigned char>(code)] == code; };
+    wchar_t shown = text[0];
+    if (attrs & A_ALTCHARSET) {
+        // Outside a UTF-8 locale the library sends the set's byte; in one,
+        // the set's byte or the Unicode line where the set breaks. Where the
+        // set lacks the character the library has stand-ins of its own: it
+        // draws those cells itself.
+        const char code = text[0] < 128 ? static_cast<char>(text[0]) : 0;
+        if (!unicode_) {
+            if (!smacs_ || !rmacs_) return false;
+            cell.lineDrawing = setByte_[static_cast<unsigned char>(code)];
+            cell.left = cell.lineDrawing == 0;
+            return true;
+        }
+        const LineDrawing* line = nullptr;
+        for (const LineDrawing& l : LINE_DRAWING)
+            if (l.code == code) line = &l;
+        if (!line) {
+            cell.left = true;
+            return true;
+        }
+        shown = line->unicode;
+    } else if (shown >= 0x80 && wcwidth(shown) != 1) {
+        return false;
+    }
+    if (lineDrawing_)
+        for (const LineDrawing& l : LINE_DRAWING)
+            if (l.unicode == shown && mapsToItself(l.code)) cell.lineDrawing = l.code;
+    if (shown < 0x80) {
+        cell.text.assign(1, static_cast<char>(shown));
+    } else {
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const size_t n = std::wcrtomb(bytes, shown, &state);
+        if (n == static_cast<size_t>(-1)) return false;
+        cell.text.assign(bytes, n);
+    }
+    cell.blank = clearShowsBlank_ && shown == L' ' && r == normal_;
     return true;
 }
 
@@ -968,32 +1004,38 @@ void ScreenPaint::setRendition(const Rendition& r) {
 // The shortest way from where the cursor is; overBlanks: the cells passed
 // on the way are blank and may be written as spaces.
 std::string ScreenPaint::moveText(int row, int column, bool overBlanks) {
-    std::string best = expand(tiparm(cup_, row, column));
     const bool spaces = overBlanks && now_ == normal_;
-    const auto forward = [&](int from, int to) {
-        std::string s;
-        const int n = to - from;
-        if (n == 0) return s;
-        std::string c = n == 1 && cuf1_ ? expand(cuf1_) : cuf_ ? expand(tiparm(cuf_, n)) : best;
-        if (hpa_) {
-            const std::string h = expand(tiparm(hpa_, to));
-            if (h.size() < c.size()) c = h;
-        }
-        if (spaces && static_cast<size_t>(n) <= c.size()) return std::string(static_cast<size_t>(n), ' ');
-        return c;
+    // n cells forward to column: a move, or spaces over blank cells.
+    const auto forward = [&](int n, int to) {
+        std::string& move = forwardText_[n];
+        if (move.empty() && n > 0) move = n == 1 && cuf1_ ? expand(cuf1_) : cuf_ ? expand(tiparm(cuf_, n)) : "";
+        std::string& absolute = columnText_[to];
+        if (absolute.empty() && hpa_) absolute = expand(tiparm(hpa_, to));
+        std::string best = move;
+        if (best.empty() || (!absolute.empty() && absolute.size() < best.size())) best = absolute;
+        if (spaces && (best.empty() || static_cast<size_t>(n) <= best.size())) return std::string(static_cast<size_t>(n), ' ');
+        return best;
     };
     std::string candidate;
+    bool possible = true;
     if (row == row_ && columnKnown_ && column >= column_) {
-        candidate = forward(column_, column);
+        if (column > column_) candidate = forward(column - column_, column);
+        possible = column == column_ || !candidate.empty();
     } else if (row >= row_) {
-        if (!(columnKnown_ && column_ == 0)) candidate = expand(cr_);
-        const std::string down = expand(cud1_);
-        for (int r = row_; r < row; ++r) candidate += down;
-        candidate += forward(0, column);
+        if (!(columnKnown_ && column_ == 0)) candidate = crText_;
+        for (int r = row_; r < row; ++r) candidate += downText_;
+        if (column > 0) {
+            const std::string f = forward(column, column);
+            possible = !f.empty();
+            candidate += f;
+        }
     } else {
-        return best;
+        possible = false;
     }
-    return candidate.size() < best.size() ? candidate : best;
+    // No cursor address is shorter than the one of the top left corner.
+    if (possible && candidate.size() < cupShortest_) return candidate;
+    std::string address = expand(tiparm(cup_, row, column));
+    return possible && candidate.size() < address.size() ? candidate : address;
 }
 
 // The bytes of a run's glyphs, inside the line-drawing set or outside it;
