@@ -470,8 +470,17 @@ uint16_t cleanLoadedText(uint8_t* bytes, uint16_t count) {
     // The file's own byte before, as it was: a line feed right after a
     // carriage return is the second half of a DOS line end.
     uint8_t previous = 0;
-    for (uint16_t i = 0; i < count; ++i) {
-        const uint8_t original = bytes[i];
+    uint16_t i = 0;
+    while (i < count) {
+        // Plain text and paragraph ends stay as they are, a stretch at a time.
+        if (const size_t run = printableAsciiRun(bytes + i, count - i, PARA_END)) {
+            if (out != i) std::memmove(bytes + out, bytes + i, run);
+            out = static_cast<uint16_t>(out + run);
+            i = static_cast<uint16_t>(i + run);
+            previous = bytes[out - 1];
+            continue;
+        }
+        const uint8_t original = bytes[i++];
         uint8_t b = original;
         if (b == PRINTER_CODE_START) {
             inCodes = true;
