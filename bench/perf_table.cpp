@@ -39,7 +39,7 @@ using bench::Environment;
 // Under callgrind a program runs some fifty times slower: a key is sent
 // once the screen has been quiet this long since its last byte and the
 // program waits.
-constexpr int CALLGRIND_QUIET_MS = 150;
+constexpr int CALLGRIND_QUIET_MS = 60;
 constexpr int CALLGRIND_START_MS = 60000;
 // A key that shows nothing is given up on after this long.
 constexpr int CALLGRIND_ANSWER_MS = 15000;
@@ -310,8 +310,11 @@ int main(int argc, char** argv) {
         });
     }
     // Each run under callgrind is made RUNS_COUNTED times; the median
-    // counts. The program's own figures vary from run to run by a few
-    // hundred thousand instructions where the peers' stay the same.
+    // counts. The program's own figures vary from run to run (by up to a
+    // million or two instructions under load) where the peers' stay the
+    // same: while it waits for a key it wakes every 300 ms and its status
+    // line reads the folder again, so the longer a run waits, the more it
+    // counts.
     std::map<std::string, std::vector<Counted>> counted;
     auto count = [&](const std::string& name, const std::vector<std::string>& command,
                      const std::vector<std::string>& keys, const std::string& mark) {
@@ -385,7 +388,23 @@ int main(int argc, char** argv) {
             c.startUp = bench::callgrindCommand("", c.withPersonal + " < /dev/null");
         });
     }
-    // The longest first: the Quillon runs under callgrind take the most keys.
+    // The same work in the program's own process on the headless screen,
+    // without a terminal, menus drawn or waits between keys: what the work
+    // itself costs.
+    std::string headless;
+    if (valgrind) {
+        jobs.push_back([&] {
+            FILE* pipe = popen((std::string("'") + QLN_BENCH_DOCUMENT + "' 2>&1").c_str(), "r");
+            if (!pipe) return;
+            char line[512];
+            while (std::fgets(line, sizeof line, pipe)) {
+                if (line[0] == ' ') headless += line;
+            }
+            pclose(pipe);
+        });
+    }
+    // The longest first: document_bench, then the Quillon runs under
+    // callgrind, which take the most keys.
     std::reverse(jobs.begin(), jobs.end());
     runTogether(jobs, WORKERS);
 
@@ -537,6 +556,11 @@ int main(int argc, char** argv) {
     for (const std::string& u : unseen) notSeen += " " + u;
     std::printf("- the work seen done in each run's bytes (272 OCCURRENCE(S), 272 substitutions, FINISHED,\n"
                 "  the text shown): %s\n", unseen.empty() ? "in every run" : ("NOT in" + notSeen).c_str());
+    if (!headless.empty()) {
+        std::printf("\nThe same work without a terminal (document_bench: the program's own process, the headless\n"
+                    "screen, the keys queued; vim in Ex mode, its substitution less reading the same file):\n%s",
+                    headless.c_str());
+    }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return 0;
