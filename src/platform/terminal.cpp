@@ -689,10 +689,11 @@ namespace {
 // written), resets every colour around each switch into the line-drawing
 // set, and sends a frame's horizontal runs a byte a cell. Here the same
 // cells are drawn from a cleared screen with the fewest bytes: carriage
-// return and line feed between rows, short forward moves or spaces over the
-// gaps, attributes changed once per run and in one SGR, the line-drawing
-// set kept on across a row's end, and a run of one byte repeated (rep)
-// where the terminal has it. The library draws the same screen into the
+// return and line feed between rows, or the wrap after a row's last column,
+// short forward moves or spaces over the gaps, attributes changed once per
+// run and in one SGR, the line-drawing set used wherever that is shorter
+// over the whole screen (kept on across a row's end), and a run of one byte
+// repeated (rep) where the terminal has it. The library draws the same screen into the
 // update first and that output is dropped, so its own picture of the screen
 // (its cells, the cursor, the attributes) is what the terminal then shows.
 
