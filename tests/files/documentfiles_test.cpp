@@ -45,6 +45,11 @@ TEST(RetrieveCleanUp, TurnsForeignFilesIntoParagraphs) {
         {"blank lines stay as empty paragraphs", "a\n\nb", "a" + CR + CR + "b"},
         {"mixed ends", "a\r\nb\nc\r", "a" + CR + "b" + CR + "c" + CR},
         {"a leading line feed is an empty paragraph", "\nab", CR + "ab"},
+        // Plain text passes a stretch at a time, moved down whole behind
+        // what the clean-up took out.
+        {"long lines after dropped line feeds move down whole",
+         "the first line of a file\r\nand its second line, longer than the first\r\n\x1A",
+         "the first line of a file" + CR + "and its second line, longer than the first" + CR},
         {"CR LF with the CR inside printer codes", "x" + PS + "\r" + PE + "\ny", "x" + PS + "\r" + PE + CR + "y"},
         // Only control characters are raw printer bytes: a gap marker or a
         // graphics byte there would break the document.
