@@ -3,7 +3,8 @@
 // the same terminal (a pseudo-terminal of 80 x 25, TERM=xterm-256color), the
 // same document (the first 29,947 bytes of the GPL-3 text) and the same keys,
 // pinned to one core. Bytes are counted until the terminal has been quiet;
-// instructions are callgrind's, of the real programs in the same terminal;
+// instructions are callgrind's, of the real programs in the same terminal
+// (the least of three runs);
 // times are medians with their quartiles. Prints the table; passes or fails
 // nothing.
 //
@@ -309,12 +310,12 @@ int main(int argc, char** argv) {
             keepLog(e.name + "-typed-prose", kept.substr(0, onProse[e.name].loggedWhenTyped));
         });
     }
-    // Each run under callgrind is made RUNS_COUNTED times; the median
+    // Each run under callgrind is made RUNS_COUNTED times; the least
     // counts. The program's own figures vary from run to run (by up to a
     // million or two instructions under load) where the peers' stay the
-    // same: while it waits for a key it wakes every 300 ms and its status
-    // line reads the folder again, so the longer a run waits, the more it
-    // counts.
+    // same: while it waits for a key it wakes every 300 ms and reads the
+    // folder again, so the longer a run waits, the more it counts; what is
+    // more than the work only ever adds.
     std::map<std::string, std::vector<Counted>> counted;
     auto count = [&](const std::string& name, const std::vector<std::string>& command,
                      const std::vector<std::string>& keys, const std::string& mark) {
@@ -410,7 +411,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> unseen;
     std::string spreads;
-    std::map<std::string, double> medians;
+    std::map<std::string, double> least;
     for (const auto& [name, runs] : counted) {
         std::vector<double> values;
         bool seen = true;
@@ -420,14 +421,14 @@ int main(int argc, char** argv) {
         }
         if (!seen) unseen.push_back(name);
         if (values.size() < runs.size()) {
-            medians[name] = -1;
+            least[name] = -1;
             continue;
         }
         std::sort(values.begin(), values.end());
-        medians[name] = values[values.size() / 2];
+        least[name] = values.front();
         spreads += "  " + name + ": " + millions(values.front()) + " to " + millions(values.back()) + "\n";
     }
-    auto instructions = [&](const std::string& name) { return medians.count(name) ? medians[name] : -1.0; };
+    auto instructions = [&](const std::string& name) { return least.count(name) ? least[name] : -1.0; };
     std::map<std::string, double> retrieve;
     for (const bench::Editor& e : bench::editors(qln, "", false)) {
         retrieve[e.name] = less(instructions(e.name + "-retrieve-doc"), instructions(e.name + "-retrieve-line"));
@@ -550,7 +551,9 @@ int main(int argc, char** argv) {
                     c.name.c_str(), c.listed, c.listedWithPersonal, millions(c.startUp).c_str());
     }
     if (!valgrind) std::printf("  valgrind is not installed: no instructions counted\n");
-    std::printf("- each run under callgrind %d times, the median taken; the whole runs went from\n%s", RUNS_COUNTED,
+    std::printf("- each run under callgrind %d times, the least taken (the program wakes every 300 ms while\n"
+                "  it waits and reads the folder again: a run that waited longer counts more); the whole\n"
+                "  runs went from\n%s", RUNS_COUNTED,
                 spreads.c_str());
     std::string notSeen;
     for (const std::string& u : unseen) notSeen += " " + u;
