@@ -1633,6 +1633,8 @@ bool fileOfHandle(uint16_t handle, HostFile& file) {
     // rename keeps its inode.
     file.device = static_cast<uint64_t>(st.st_dev);
     file.inode = static_cast<uint64_t>(st.st_ino);
+    file.size = static_cast<uint64_t>(st.st_size);
+    file.modified = nanoseconds(st.st_mtim);
     return true;
 }
 

@@ -146,12 +146,16 @@ DosError renameFile(const char* oldName, const char* newName);  // DOS 56h
 // ---- the host file behind a handle ----
 // A DOS name picks a file by its name or alias, and an alias may come to mean
 // another file as names come and go beside it; a document stays bound to the
-// host file it came from by this record instead.
+// host file it came from by this record instead. Its size and modification
+// time, with the device and inode, tell whether the contents may have
+// changed since (the speller's tables made from DICT.QLN).
 struct HostFile {
     std::string directory;  // the host folder
     std::string name;       // the host name in it; empty: none
     uint64_t device = 0;
     uint64_t inode = 0;
+    uint64_t size = 0;      // bytes, when the record was taken
+    int64_t modified = 0;   // the last modification then, in nanoseconds since 1970
 };
 // The file of an open handle: for one being created, the file it becomes
 // when the handle closes (ask before closing). False for no such handle.

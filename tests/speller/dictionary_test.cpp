@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,41 @@ protected:
         if (fast.source == WordSource::MAIN_DICTIONARY) {
             ASSERT_EQ(fast.ordinal, scan.ordinal) << word;
         }
+    }
+
+    // A lookup's answer, or that it could not read the dictionary (its
+    // message is answered with Enter).
+    struct Answer {
+        bool read;
+        LookupResult result;
+    };
+    template <class Lookup>
+    Answer answerOf(Lookup lookup, const std::string& key) {
+        backend.pushKey(ENTER_KEY);
+        Answer a{false, {}};
+        try {
+            a.result = lookup(spellerWord(key));
+            a.read = true;
+        } catch (const SpellerAbandoned&) {
+        }
+        while (backend.keysLeft() > 0) (void)host::readKeyStroke();
+        return a;
+    }
+    // lookupWord answers as the designed scan does, a failed read included.
+    ::testing::AssertionResult answersAsTheScan(const std::string& key) {
+        const Answer fast = answerOf(lookupWord, key);
+        const Answer scan = answerOf(lookupWordByScan, key);
+        if (fast.read != scan.read) {
+            return ::testing::AssertionFailure() << key << ": read " << fast.read << ", the scan " << scan.read;
+        }
+        if (fast.read && (fast.result.found != scan.result.found || fast.result.source != scan.result.source ||
+                          (fast.result.source == WordSource::MAIN_DICTIONARY &&
+                           fast.result.ordinal != scan.result.ordinal))) {
+            return ::testing::AssertionFailure()
+                   << key << ": found " << fast.result.found << " ordinal " << fast.result.ordinal << ", the scan "
+                   << scan.result.found << " ordinal " << scan.result.ordinal;
+        }
+        return ::testing::AssertionSuccess();
     }
 
     host::HeadlessBackend backend;
@@ -742,21 +778,6 @@ TEST_F(Dictionary, ADamagedStretchLeavesEveryLookupAnsweringAsTheScan) {
         {{"BA", "BAA", "BAAB", "BAB", "BABA", "BAC", "BACK", "BAD", "BADE", "BAE", "BAF", "BB", "BBA", "CAT"}, 2},
         longStretches,
     };
-    struct Answer {
-        bool read;
-        LookupResult result;
-    };
-    auto answer = [&](auto lookup, const std::string& key) {
-        backend.pushKey(host::KeyStroke{'\r', 0x1C});
-        Answer a{false, {}};
-        try {
-            a.result = lookup(spellerWord(key));
-            a.read = true;
-        } catch (const SpellerAbandoned&) {
-        }
-        while (backend.keysLeft() > 0) (void)host::readKeyStroke();
-        return a;
-    };
     for (const Layout& layout : layouts) {
         const std::vector<uint8_t> good = encode(layout.words, layout.stride);
         std::vector<std::string> keys;
@@ -786,17 +807,83 @@ TEST_F(Dictionary, ADamagedStretchLeavesEveryLookupAnsweringAsTheScan) {
                 }
                 while (backend.keysLeft() > 0) (void)host::readKeyStroke();
                 for (const std::string& key : asked) {
-                    const Answer fast = answer(lookupWord, key);
-                    const Answer scan = answer(lookupWordByScan, key);
-                    ASSERT_EQ(fast.read, scan.read) << key << " byte " << at << " ^ " << int{flip};
-                    if (!fast.read) continue;
-                    ASSERT_EQ(fast.result.found, scan.result.found) << key << " byte " << at << " ^ " << int{flip};
-                    ASSERT_EQ(fast.result.source, scan.result.source) << key << " byte " << at;
-                    if (fast.result.source == WordSource::MAIN_DICTIONARY) {
-                        ASSERT_EQ(fast.result.ordinal, scan.result.ordinal) << key << " byte " << at;
-                    }
+                    ASSERT_TRUE(answersAsTheScan(key)) << "byte " << at << " ^ " << int{flip};
                 }
             }
+        }
+    }
+}
+
+// The finer index outlives a reopening of DICT.QLN (after each dialog when
+// it is read from disk, after the DOS shell), and it is made from the file's
+// bytes: another dictionary copied in under the same name meanwhile, in the
+// old one's place or over it, even one of the very same size, must leave
+// every lookup answering as the designed scan reads the new file.
+TEST_F(Dictionary, ADictionaryReplacedBeforeAReopeningIsReadAsTheScanReadsIt) {
+    // Stretches of 24 words: most keys start from an entry of the finer
+    // index, which a stale index would answer without reading the stream.
+    std::vector<std::string> before, after;
+    for (char second : {'A', 'E', 'I', 'O'}) {
+        for (char third = 'A'; third <= 'X'; ++third) {
+            (third % 2 ? before : after).push_back(std::string{'B', second, third});
+        }
+    }
+    std::vector<uint8_t> oldFile = encode(before, 24);
+    std::vector<uint8_t> newFile = encode(after, 24);
+    ASSERT_NE(oldFile, newFile);
+    std::vector<std::string> keys = before;
+    keys.insert(keys.end(), after.begin(), after.end());
+    for (const std::string& w : before) keys.insert(keys.end(), {w + "S", w.substr(0, 2)});
+
+    // Bytes after the anchor section's end are never read: both files can
+    // be given one size.
+    const size_t size = std::max(oldFile.size(), newFile.size());
+    oldFile.resize(size);
+    newFile.resize(size);
+
+    // Each replacement shows in one thing alone: the inode, the size, the
+    // modification time.
+    enum class Replacement { RENAMED_INTO_PLACE, WRITTEN_OVER_LONGER, WRITTEN_OVER_LATER };
+    struct Case {
+        bool inMemory;
+        ReopenKind kind;
+    };
+    const fs::path dict = driveC / "dict.qln";
+    for (Replacement how :
+         {Replacement::RENAMED_INTO_PLACE, Replacement::WRITTEN_OVER_LONGER, Replacement::WRITTEN_OVER_LATER}) {
+        for (const Case c : {Case{true, ReopenKind::AFTER_DOS_SHELL}, Case{false, ReopenKind::AFTER_DOS_SHELL},
+                             Case{false, ReopenKind::BEFORE_WAITING_FOR_USER}}) {
+            SCOPED_TRACE("replacement " + std::to_string(static_cast<int>(how)) +
+                         (c.inMemory ? " in memory" : " on disk") +
+                         (c.kind == ReopenKind::AFTER_DOS_SHELL ? " after the shell" : " after a dialog"));
+            restart();
+            writeDictionary(oldFile);
+            keepDictionaryOnDisk = !c.inMemory;
+            ASSERT_EQ(initialiseSpeller(), 0);
+            ASSERT_TRUE(fineIndexReady());
+            for (const std::string& w : before) ASSERT_TRUE(lookupWord(spellerWord(w)).found) << w;
+            const fs::file_time_type built = fs::last_write_time(dict);
+
+            const std::string replacing(newFile.begin(), newFile.end());
+            switch (how) {
+                case Replacement::RENAMED_INTO_PLACE:
+                    writeHostFile(driveC / "copied.qln", replacing);
+                    fs::rename(driveC / "copied.qln", dict);
+                    fs::last_write_time(dict, built);
+                    break;
+                case Replacement::WRITTEN_OVER_LONGER:
+                    writeHostFile(dict, replacing + std::string(16, '\0'));
+                    fs::last_write_time(dict, built);
+                    break;
+                case Replacement::WRITTEN_OVER_LATER:
+                    writeHostFile(dict, replacing);
+                    fs::last_write_time(dict, built + std::chrono::microseconds(1));
+                    break;
+            }
+            markFilesForReopen(c.kind);
+            reopenDictionaryIfNeeded();
+            for (const std::string& key : keys) ASSERT_TRUE(answersAsTheScan(key));
+            for (const std::string& key : keys) ASSERT_TRUE(answersAsTheScan(key));  // now answered from the memo
         }
     }
 }
