@@ -253,6 +253,34 @@ unsigned segmentCount = 0;          // anchors; 0 when the finer index is not us
 // start-up, so the first screen does not wait for the anchors to be read.
 bool finePending = false;
 
+// ---- the file the tables were made from ----
+
+// The finer index, like the suggestions' table of words, is made from the
+// bytes of DICT.QLN and outlives a reopening of the file (after every
+// dialog when it is read from disk, after the DOS shell): it holds while
+// the file opened again is the one it was made from, as its device, inode,
+// size and modification time tell. Another DICT.QLN copied in meanwhile
+// (from the DOS shell, say) drops it, to be made again from the new bytes
+// as lookups need it. A file that cannot say what it is counts as another.
+host::HostFile dictionaryFile;
+bool dictionaryFileKnown = false;
+uint32_t dictionaryVersion = 0;  // changes whenever DICT.QLN may hold other bytes
+
+// Takes note of the open DICT.QLN: true when it is the file noted before.
+bool sameDictionaryFile() {
+    host::HostFile now;
+    const bool known = host::fileOfHandle(spellerFiles.dictionaryHandle, now);
+    const host::HostFile& was = dictionaryFile;
+    const bool same = known && dictionaryFileKnown && now.device == was.device && now.inode == was.inode &&
+                      now.size == was.size && now.modified == was.modified;
+    dictionaryFile = now;
+    dictionaryFileKnown = known;
+    if (!same) {
+        ++dictionaryVersion;
+    }
+    return same;
+}
+
 // ---- the answers already given ----
 
 // lookupWord's answers since the speller's files were last opened: a
@@ -1179,6 +1207,7 @@ uint8_t initialiseSpeller() {
     if (!openForReading(DICTIONARY_NAME, f.dictionaryHandle)) {
         return 1;
     }
+    (void)sameDictionaryFile();  // the header, the anchors and the index are read afresh anyway
     (void)openForReading(ADDITIONS_NAME, f.additionsHandle);
     if (!readHeader()) {
         return 1;
@@ -1227,6 +1256,10 @@ void reopenDictionaryIfNeeded() {
         closeSpellerFile(f.dictionaryHandle);
         requireRead(openForReading(DICTIONARY_NAME, f.dictionaryHandle));
         f.reopenFlags &= static_cast<uint8_t>(~REOPEN_DICT);
+        if (!sameDictionaryFile()) {
+            segmentCount = 0;
+            finePending = true;
+        }
     }
     if (f.reopenFlags & RELOAD_MEMORY) {
         requireRead(loadIntoMemory() != MemoryLoad::READ_FAILED);
@@ -1547,6 +1580,10 @@ void resetDictionary() {
     spellerFiles.initialisationFailed = true;
     segmentCount = 0;
     finePending = false;
+    dictionaryFile = host::HostFile{};
+    dictionaryFileKnown = false;
     wordWasCut = false;
     forgetAnswers();
 }
+
+uint32_t dictionaryFileVersion() { return dictionaryVersion; }

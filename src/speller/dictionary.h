@@ -118,6 +118,10 @@ void markFilesForReopen(ReopenKind kind);
 void reopenDictionaryIfNeeded();
 // Before the additions are read: acts on REOPEN_UPDATE.
 void reopenAdditionsIfNeeded();
+// Changes whenever the DICT.QLN opened may not be the file opened before (by
+// its device, inode, size and modification time): what is made from its
+// words holds while this stays the same.
+uint32_t dictionaryFileVersion();
 
 // ---- reading ----
 // These may throw SpellerAbandoned when the dictionary cannot be read.

@@ -252,9 +252,11 @@ int countChanges(const LetterCounts& key, std::string_view candidate) {
 }
 
 // Every word of the main dictionary, by length, decoded once and kept while
-// the dictionary stays the same one (its header and anchors tell).
+// the dictionary stays the same one (its header and anchors tell, and the
+// file, which another may replace between two reopenings).
 struct NearWords {
     bool built = false;
+    uint32_t file = 0;  // dictionaryFileVersion
     DictionaryHeader header{};
     std::vector<uint8_t> anchors;
     std::vector<char> letters[LONGEST];     // the words of each length, one after another
@@ -266,7 +268,8 @@ struct NearWords {
 NearWords nearWords;
 
 bool sameDictionary() {
-    return nearWords.built && std::memcmp(&nearWords.header, &dictionaryHeader, sizeof dictionaryHeader) == 0 &&
+    return nearWords.built && nearWords.file == dictionaryFileVersion() &&
+           std::memcmp(&nearWords.header, &dictionaryHeader, sizeof dictionaryHeader) == 0 &&
            nearWords.anchors.size() == sizeof anchorTable.bytes &&
            std::memcmp(nearWords.anchors.data(), anchorTable.bytes, sizeof anchorTable.bytes) == 0;
 }
@@ -295,6 +298,7 @@ void buildNearWords() {
             starts[c] = static_cast<uint32_t>(w);
         }
     }
+    nearWords.file = dictionaryFileVersion();
     nearWords.header = dictionaryHeader;
     nearWords.anchors.assign(anchorTable.bytes, anchorTable.bytes + sizeof anchorTable.bytes);
     nearWords.built = true;

@@ -888,6 +888,34 @@ TEST_F(Dictionary, ADictionaryReplacedBeforeAReopeningIsReadAsTheScanReadsIt) {
     }
 }
 
+// A dictionary read from disk is reopened after every dialog: while the file
+// is the same one, the stretches checked stay checked. Shown by bytes
+// changed behind the file's back (its size and modification time put back):
+// the kept index still finds a word at an entry of its own, which a stretch
+// checked again on these bytes would not.
+TEST_F(Dictionary, ReopeningTheSameFileKeepsTheFinerIndex) {
+    std::vector<std::string> words;
+    for (char second : {'A', 'E'}) {
+        for (char third = 'A'; third <= 'X'; ++third) words.push_back(std::string{'B', second, third});
+    }
+    const std::vector<uint8_t> file = encode(words, 24);
+    writeDictionary(file);
+    keepDictionaryOnDisk = true;
+    ASSERT_EQ(initialiseSpeller(), 0);
+    ASSERT_TRUE(fineIndexReady());
+    const fs::path dict = driveC / "dict.qln";
+    const fs::file_time_type built = fs::last_write_time(dict);
+    std::vector<uint8_t> blanked = file;
+    std::fill(blanked.begin() + DICT_HEADER_SIZE, blanked.begin() + static_cast<long>(anchorOffsetOf(file)), 0);
+    writeDictionary(blanked);
+    fs::last_write_time(dict, built);
+    markFilesForReopen(ReopenKind::BEFORE_WAITING_FOR_USER);
+    reopenDictionaryIfNeeded();
+    const LookupResult r = lookupWord(spellerWord(words[8]));  // the entry after the first anchor's
+    EXPECT_TRUE(r.found && r.source == WordSource::MAIN_DICTIONARY);
+    EXPECT_EQ(r.ordinal, 9);
+}
+
 TEST_F(Dictionary, AStreamThatDisagreesWithItsAnchorsIsReadTheDesignedWay) {
     // One anchor with a wrong ordinal, or letters coded out of order: the
     // finer index stays unused and lookups scan from the anchors as designed.

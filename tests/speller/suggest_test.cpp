@@ -282,6 +282,35 @@ TEST_F(Suggestions, ANewDictionaryIsReadAfresh) {
     EXPECT_EQ(suggestAll("HOUZE"), (Words{"HORSE", "LOUSE"}));
 }
 
+TEST_F(Suggestions, ADictionaryReplacedBeforeAReopeningIsReadAfresh) {
+    // The header and the anchors are read at start-up alone, so they cannot
+    // tell that another DICT.QLN was copied in from the DOS shell; the file
+    // itself can. Then the nearest words are among those the stream reads
+    // now (from the anchors kept, and from a letter's section), and MOUSE
+    // is gone.
+    startWith({"HOUSE", "MOUSE"});
+    EXPECT_EQ(suggestAll("HOUZE"), (Words{"HOUSE", "MOUSE"}));
+    std::vector<uint8_t> file;
+    DictionaryStatistics statistics;
+    std::string error;
+    ASSERT_TRUE(encodeDictionary({"HOSUE", "MOSUE"}, file, statistics, error)) << error;
+    writeHostFile(driveC / "copied.qln", std::string(file.begin(), file.end()));
+    std::filesystem::rename(driveC / "copied.qln", driveC / "dict.qln");
+    markFilesForReopen(ReopenKind::AFTER_DOS_SHELL);
+    reopenDictionaryIfNeeded();
+    Words stream;
+    if (wordForOrdinal(1)) {
+        do {
+            stream.emplace_back(wordText(dictionaryCursor.word));
+        } while (nextStreamWord());
+    }
+    positionAtLetter('H');
+    while (nextStreamWord()) stream.emplace_back(wordText(dictionaryCursor.word));
+    const Words got = suggestAll("MOUSSE");
+    EXPECT_FALSE(got.empty());
+    for (const std::string& w : got) EXPECT_NE(std::find(stream.begin(), stream.end(), w), stream.end()) << w;
+}
+
 // The supplied dictionary: the misspellings the old lists failed on.
 class SuppliedSuggestions : public Suggestions {
 protected:
