@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
+#include <random>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "../document/seed.h"
 
 namespace fs = std::filesystem;
 using namespace host;
@@ -864,4 +869,97 @@ TEST_F(DosFilesTest, TemporariesLeftByASaveCutShortAreFoundOnlyWhenTheirWriterIs
     ASSERT_EQ(closeFile(writing), DOS_OK);
     EXPECT_EQ(readHostFile(root / "other.txt"), "x");
     EXPECT_EQ(readHostFile(root / "letter.txt"), "old");
+}
+
+// The same agreement on random folders of near misses: long names on a few
+// stems, case twins, and 8.3 names spelled like the aliases the long names
+// get alone and like their neighbours, old two-digit aliases among them. A
+// name looked up alone, every name the listing gives, and opening each of
+// those must all come to the same file.
+TEST_F(DosFilesTest, NamesLookedUpAloneAgreeWithTheWholeListingOnRandomFolders) {
+    std::mt19937 rng(randomTestSeed("DosNamesAlone"));
+    auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    const char* const stems[] = {"report", "Report", "rep", "memo", "a", "a b", "ab", ".x", "my long letter"};
+    const char* const exts[] = {".txt", ".TXT", ".Txt", "", ".markdown", ".t.x"};
+    const int rounds = SANITIZED_BUILD ? 8 : 40;
+    for (int round = 0; round < rounds; ++round) {
+        const fs::path folder = root / ("R" + std::to_string(round));
+        fs::create_directories(folder);
+        // Names on a few stems, some in capitals.
+        std::vector<std::string> names;
+        for (size_t i = 0, n = 3 + below(12); i < n; ++i) {
+            std::string name = stems[below(std::size(stems))];
+            if (below(3) != 0) name += " " + std::to_string(below(100000));
+            name += exts[below(std::size(exts))];
+            if (below(4) == 0) std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+            names.push_back(name);
+        }
+        // The aliases some of them get on their own, to spell 8.3 names like them.
+        const fs::path scratch = root / ("S" + std::to_string(round));
+        fs::create_directories(scratch);
+        std::vector<std::string> spelled;
+        for (const std::string& n : names) {
+            if (below(2) != 0) continue;
+            writeHostFile(scratch / n, "");
+            std::string alias = shortNameFor(scratch.string(), n);
+            fs::remove(scratch / n);
+            const size_t tilde = alias.find('~');
+            if (tilde == std::string::npos || alias.size() < tilde + 5) continue;
+            // The same value, the next, or an old two-digit alias of the stem.
+            const int step = static_cast<int>(below(3));
+            if (step == 2) {
+                alias = alias.substr(0, std::min<size_t>(tilde, 5)) + "~" + alias.substr(tilde + 1, 2) + alias.substr(tilde + 5);
+            } else if (step == 1) {
+                char& last = alias[tilde + 4];
+                last = last == '9' ? 'A' : last == 'F' ? '0' : static_cast<char>(last + 1);
+            }
+            if (below(2) == 0) std::transform(alias.begin(), alias.end(), alias.begin(), ::tolower);
+            spelled.push_back(alias);
+        }
+        names.insert(names.end(), spelled.begin(), spelled.end());
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        for (const std::string& n : names) writeHostFile(folder / n, n);
+        std::string list;
+        for (const std::string& n : names) list += " [" + n + "]";
+        SCOPED_TRACE("names:" + list);
+        // Each name asked in a fresh program: nothing kept from the others.
+        const std::string inFolder = "\\R" + std::to_string(round);
+        const auto afresh = [&] {
+            resetDosFiles();
+            mapDrive(0, root.string());
+            return selectDrive(0) && changeDirectory(inFolder.c_str()) == DOS_OK;
+        };
+        ASSERT_TRUE(afresh());
+        std::set<std::string> alone;
+        for (const std::string& n : names) {
+            ASSERT_TRUE(afresh());
+            const std::string dos = shortNameFor(folder.string(), n);
+            alone.insert(dos);
+            EXPECT_EQ(load(dos.c_str()), n) << dos;
+        }
+        const std::vector<std::string> listed = findAll("*.*", ATTR_HIDDEN);
+        EXPECT_EQ(alone, std::set<std::string>(listed.begin(), listed.end()));
+        for (const std::string& dos : listed) {
+            ASSERT_TRUE(afresh());
+            const std::string text = load(dos.c_str());
+            EXPECT_NE(std::find(names.begin(), names.end(), text), names.end()) << dos << " opens " << text;
+            EXPECT_EQ(shortNameFor(folder.string(), text), dos);
+        }
+        // The spelled names that no file has (an old alias, the next value):
+        // a search for it and opening it agree.
+        for (const std::string& s : spelled) {
+            std::string upper = s;
+            std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+            const std::vector<std::string> found = findAll(upper.c_str(), ATTR_HIDDEN);
+            const std::string text = load(upper.c_str());
+            EXPECT_EQ(found.size() == 1, text != "<cannot open>") << upper;
+            if (found.size() == 1) {
+                EXPECT_EQ(text, load(found[0].c_str())) << upper;
+            }
+        }
+        ASSERT_EQ(changeDirectory("\\"), DOS_OK);
+        fs::remove_all(folder);
+        fs::remove_all(scratch);
+    }
 }
