@@ -953,6 +953,7 @@ bool ScreenPaint::describe(const cchar_t& image, PaintCell& cell) {
 std::string ScreenPaint::expand(const char* sequence) {
     std::string s;
     if (!sequence) return s;
+    if (!std::strstr(sequence, "$<")) return s.assign(sequence);
     paintSink = &s;
     tputs(sequence, 1, paintByte);
     paintSink = nullptr;
@@ -1233,24 +1234,36 @@ bool TerminalBackend::paintWholeScreen(const VideoState& v) {
     if (!gathering.active || isendwin()) return false;
     static ScreenPaint paint;
     if (!paint.prepare(v, colourScheme_)) return false;
-    // What the library still holds from setting the terminal up goes out
-    // first, as it is.
+    // The library is told what the terminal will show without working out
+    // how to draw it: its picture of the terminal becomes the wanted screen
+    // (nothing left to compare), and it learns where the paint leaves the
+    // cursor and the attributes from moves whose bytes are dropped. The
+    // cursor stays where the library last left it while it sends what it
+    // still holds from setting the terminal up; that goes out first, as it
+    // is.
+    int fromY = 0, fromX = 0, wantedY = 0, wantedX = 0;
+    getyx(newscr, fromY, fromX);
+    getyx(stdscr, wantedY, wantedX);
+    wmove(stdscr, fromY, fromX);
+    wnoutrefresh(stdscr);
     clearok(curscr, FALSE);
     clearok(newscr, FALSE);
+    overwrite(newscr, curscr);
+    wtouchln(newscr, 0, LINES, 0);
+    wtouchln(curscr, 0, LINES, 0);
     doupdate();
-    clearok(curscr, TRUE);
     const std::string before =
         withoutAttributesAndJumps(std::string(gatheredBytes, takeGathered(gatheredBytes, sizeof gatheredBytes)),
                                   stringCap("rmacs"));
-    // The library draws the screen as it would, so that its picture of the
-    // terminal is the one painted here; what it sent for it is dropped.
     const WantedCursor wanted = wantedCursor(v);
-    if (wanted.visible) move(wanted.row, wanted.column);
-    wnoutrefresh(stdscr);
-    doupdate();
-    (void)takeGathered(gatheredBytes, sizeof gatheredBytes);
+    if (wanted.visible) {
+        wantedY = wanted.row;
+        wantedX = wanted.column;
+    }
+    wmove(stdscr, wantedY, wantedX);
+    wnoutrefresh(stdscr);  // no row of it changed since: only the cursor
     int y = 0, x = 0;
-    getyx(curscr, y, x);
+    getyx(newscr, y, x);
     for (const int i : paint.leftCells()) {
         // The library believes the cell shows something else, and so draws
         // it at the next update.
@@ -1264,7 +1277,11 @@ bool TerminalBackend::paintWholeScreen(const VideoState& v) {
         mvwadd_wchnstr(curscr, i / SCREEN_COLUMNS, i % SCREEN_COLUMNS, &other, 1);
         wtouchln(newscr, i / SCREEN_COLUMNS, 1, 1);
     }
+    wtouchln(curscr, 0, LINES, 0);
     wmove(curscr, y, x);
+    vid_attr(A_NORMAL, 0, nullptr);
+    mvcur(-1, -1, y, x);
+    (void)takeGathered(gatheredBytes, sizeof gatheredBytes);
     const std::string painted = paint.paint(y, x);
     writeAll(before.data(), before.size());
     writeAll(painted.data(), painted.size());
