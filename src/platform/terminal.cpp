@@ -27,6 +27,8 @@
 #include <ctime>
 #include <cwchar>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -780,10 +782,20 @@ private:
         bool inSet;  // through the line-drawing set
     };
     bool describe(const cchar_t& image, PaintCell& cell);
-    std::string runGlyphs(const Run& run, bool inSet);
+    // The size of a run's bytes, appended to out when given.
+    size_t runGlyphs(const Run& run, bool inSet, std::string* out = nullptr);
     void chooseSets(std::vector<Run>& runs);
 
-    PaintCell cells_[SCREEN_CELLS];
+    // The screen's different cells, each described once, and which of them
+    // each cell of the screen is.
+    std::vector<PaintCell> distinct_;
+    uint16_t cellOf_[SCREEN_CELLS] = {};
+    const PaintCell& cellAt(int row, int column) const { return distinct_[cellOf_[row * SCREEN_COLUMNS + column]]; }
+    // Whether two cells are sent alike.
+    bool sameCell(int a, int b) const;
+    // A run of one byte repeated: the shorter bytes, or none; found once.
+    const std::string& repeated(char glyph, int count);
+    std::unordered_map<uint32_t, std::string> repeats_;
     Rendition normal_;
     const char *clear_ = nullptr, *cr_ = nullptr, *cud1_ = nullptr, *cuf_ = nullptr, *cuf1_ = nullptr;
     const char *hpa_ = nullptr, *cup_ = nullptr, *rep_ = nullptr, *sgr0_ = nullptr, *bold_ = nullptr;
@@ -794,11 +806,14 @@ private:
     int scheme_ = 0;
     bool unicode_ = false, lineDrawing_ = false, clearShowsBlank_ = false;
     char setByte_[128] = {};
-    // The moves, expanded once a paint.
+    // The moves, expanded once each: the terminal stays the same while the
+    // program runs.
     std::string crText_, downText_;
     size_t cupShortest_ = 0;
     std::string forwardText_[SCREEN_COLUMNS + 1];  // by distance
     std::string columnText_[SCREEN_COLUMNS + 1];   // to a column (hpa)
+    std::string addressText_[SCREEN_CELLS];        // to a cell (cup)
+    size_t shortestForward_ = 0;                   // no forward move is shorter
 
     std::string out_;
     size_t sgrEnd_ = std::string::npos;  // out_'s size when it ends with an SGR
@@ -845,8 +860,12 @@ bool ScreenPaint::prepare(const VideoState& v, int scheme) {
     crText_ = expand(cr_);
     downText_ = expand(cud1_);
     cupShortest_ = expand(tiparm(cup_, 0, 0)).size();
-    for (std::string& s : forwardText_) s.clear();
-    for (std::string& s : columnText_) s.clear();
+    // A move's bytes never get fewer with a longer move (the distance is
+    // written in digits, or as one byte), as for the cursor address.
+    shortestForward_ = SIZE_MAX;
+    if (cuf1_) shortestForward_ = std::min(shortestForward_, expand(cuf1_).size());
+    if (cuf_) shortestForward_ = std::min(shortestForward_, expand(tiparm(cuf_, 1)).size());
+    if (hpa_) shortestForward_ = std::min(shortestForward_, expand(tiparm(hpa_, 0)).size());
 
     PaintCell blank;
     clearShowsBlank_ = true;  // not yet known: the blank cell itself decides it
@@ -859,32 +878,54 @@ bool ScreenPaint::prepare(const VideoState& v, int scheme) {
     // A screen holds few different cells: each is looked at once.
     struct Known {
         uint32_t key = 0;  // mode, attribute, character; 0 is empty
-        bool ok = false;
-        PaintCell cell;
+        uint16_t index = 0;
     };
     static Known known[256];
     for (Known& k : known) k.key = 0;
+    distinct_.clear();
     left_.clear();
     for (int i = 0; i < SCREEN_CELLS; ++i) {
         const Cell c = v.cells[i];
         const uint32_t key = 1u << 31 | static_cast<uint32_t>(v.mode) << 16 | static_cast<uint32_t>(c.attribute) << 8 | c.character;
         Known& k = known[(c.attribute * 31u + c.character) & 0xFF];
         if (k.key != key) {
+            PaintCell cell;
+            if (!describe(cellImage(c, v.mode, scheme), cell)) return false;
             k.key = key;
-            k.ok = describe(cellImage(c, v.mode, scheme), k.cell);
+            k.index = static_cast<uint16_t>(distinct_.size());
+            distinct_.push_back(std::move(cell));
         }
-        if (!k.ok) return false;
-        cells_[i] = k.cell;
-        if (k.cell.left) left_.push_back(i);
+        cellOf_[i] = k.index;
+        if (distinct_[k.index].left) left_.push_back(i);
     }
     // The last cell of the screen would scroll a terminal that wraps there:
     // the library draws it, as it knows how.
-    PaintCell& last = cells_[SCREEN_CELLS - 1];
+    const PaintCell& last = distinct_[cellOf_[SCREEN_CELLS - 1]];
     if (autoMargin_ && LINES == SCREEN_ROWS && COLS == SCREEN_COLUMNS && !last.blank && !last.left) {
-        last.left = true;
+        PaintCell drawnLater = last;
+        drawnLater.left = true;
+        cellOf_[SCREEN_CELLS - 1] = static_cast<uint16_t>(distinct_.size());
+        distinct_.push_back(std::move(drawnLater));
         left_.push_back(SCREEN_CELLS - 1);
     }
     return true;
+}
+
+bool ScreenPaint::sameCell(int a, int b) const {
+    if (cellOf_[a] == cellOf_[b]) return true;
+    const PaintCell &x = distinct_[cellOf_[a]], &y = distinct_[cellOf_[b]];
+    return x.rendition == y.rendition && x.text == y.text && x.lineDrawing == y.lineDrawing && x.blank == y.blank &&
+           x.left == y.left;
+}
+
+const std::string& ScreenPaint::repeated(char glyph, int count) {
+    const uint32_t key = static_cast<uint32_t>(static_cast<unsigned char>(glyph)) << 16 | static_cast<uint32_t>(count);
+    const auto [at, added] = repeats_.try_emplace(key);
+    if (added) {
+        at->second = expand(tiparm(rep_, static_cast<unsigned char>(glyph), count));
+        if (at->second.size() >= static_cast<size_t>(count)) at->second.clear();
+    }
+    return at->second;
 }
 
 // How one cell may be sent; false when the paint cannot send it as the
@@ -988,6 +1029,7 @@ void ScreenPaint::emitPlain(const std::string& text) { out_ += text; }
 
 void ScreenPaint::setRendition(const Rendition& r) {
     Rendition& n = now_;
+    if (r == n) return;
     if ((n.bold && !r.bold) || (n.underline && !r.underline) || (n.reverse && !r.reverse) ||
         (r.foreground == -1 && n.foreground != -1) || (r.background == -1 && n.background != -1)) {
         if (n.lineDrawing && !sgr0EndsLineDrawing_) emit(rmacs_);
@@ -1007,8 +1049,15 @@ void ScreenPaint::setRendition(const Rendition& r) {
 // on the way are blank and may be written as spaces.
 std::string ScreenPaint::moveText(int row, int column, bool overBlanks) {
     const bool spaces = overBlanks && now_ == normal_;
+    // Most moves pass a few blank cells of the row: spaces, shorter than
+    // any move.
+    if (spaces && row == row_ && columnKnown_ && column >= column_ &&
+        static_cast<size_t>(column - column_) <= shortestForward_ &&
+        static_cast<size_t>(column - column_) < cupShortest_)
+        return std::string(static_cast<size_t>(column - column_), ' ');
     // n cells forward to column: a move, or spaces over blank cells.
     const auto forward = [&](int n, int to) {
+        if (spaces && static_cast<size_t>(n) <= shortestForward_) return std::string(static_cast<size_t>(n), ' ');
         std::string& move = forwardText_[n];
         if (move.empty() && n > 0) move = n == 1 && cuf1_ ? expand(cuf1_) : cuf_ ? expand(tiparm(cuf_, n)) : "";
         std::string& absolute = columnText_[to];
@@ -1036,7 +1085,8 @@ std::string ScreenPaint::moveText(int row, int column, bool overBlanks) {
     }
     // No cursor address is shorter than the one of the top left corner.
     if (possible && candidate.size() < cupShortest_) return candidate;
-    std::string address = expand(tiparm(cup_, row, column));
+    std::string& address = addressText_[row * SCREEN_COLUMNS + column];
+    if (address.empty()) address = expand(tiparm(cup_, row, column));
     return possible && candidate.size() < address.size() ? candidate : address;
 }
 
@@ -1044,18 +1094,19 @@ std::string ScreenPaint::moveText(int row, int column, bool overBlanks) {
 // a run of one byte is repeated (rep) where that is shorter. A run that
 // reaches the right margin ends with its last cell sent on its own, so the
 // repeat never decides where the cursor wraps.
-std::string ScreenPaint::runGlyphs(const Run& run, bool inSet) {
-    const PaintCell& cell = cells_[run.row * SCREEN_COLUMNS + run.column];
-    const std::string glyph = inSet ? std::string(1, cell.lineDrawing) : cell.text;
+size_t ScreenPaint::runGlyphs(const Run& run, bool inSet, std::string* out) {
+    const PaintCell& cell = cellAt(run.row, run.column);
+    const std::string_view glyph = inSet ? std::string_view(&cell.lineDrawing, 1) : std::string_view(cell.text);
     const int last = run.column + run.length == COLS ? 1 : 0;
-    const int repeated = run.length - last;
-    std::string s;
-    if (rep_ && glyph.size() == 1 && repeated > 1) {
-        s = expand(tiparm(rep_, static_cast<unsigned char>(glyph[0]), repeated));
-        if (s.size() >= static_cast<size_t>(repeated)) s.clear();
+    const int count = run.length - last;
+    const std::string* repeat = rep_ && glyph.size() == 1 && count > 1 ? &repeated(glyph[0], count) : nullptr;
+    if (repeat && repeat->empty()) repeat = nullptr;
+    const int each = repeat ? run.length - count : run.length;
+    if (out) {
+        if (repeat) *out += *repeat;
+        for (int i = 0; i < each; ++i) *out += glyph;
     }
-    for (int i = s.empty() ? 0 : repeated; i < run.length; ++i) s += glyph;
-    return s;
+    return (repeat ? repeat->size() : 0) + glyph.size() * static_cast<size_t>(each);
 }
 
 // Which runs go through the line-drawing set: the choice with the fewest
@@ -1067,12 +1118,12 @@ void ScreenPaint::chooseSets(std::vector<Run>& runs) {
     std::vector<std::array<uint8_t, 2>> from(runs.size());
     std::array<size_t, 2> previous = {0, NEVER};  // after the reset: outside the set
     for (size_t i = 0; i < runs.size(); ++i) {
-        const PaintCell& cell = cells_[runs[i].row * SCREEN_COLUMNS + runs[i].column];
+        const PaintCell& cell = cellAt(runs[i].row, runs[i].column);
         for (int s = 0; s < 2; ++s) {
             const bool possible = s == 1 ? cell.lineDrawing != 0 : !cell.text.empty();
             cost[i][s] = NEVER;
             if (!possible) continue;
-            const size_t glyphs = runGlyphs(runs[i], s == 1).size();
+            const size_t glyphs = runGlyphs(runs[i], s == 1);
             const size_t stay = previous[s], change = previous[1 - s] + (s == 1 ? toggleIn : toggleOut);
             cost[i][s] = std::min(stay, change) + glyphs;
             from[i][s] = static_cast<uint8_t>(stay <= change ? s : 1 - s);
@@ -1102,17 +1153,15 @@ std::string ScreenPaint::paint(int row, int column) {
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         int c = 0;
         while (c < SCREEN_COLUMNS) {
-            const PaintCell& cell = cells_[r * SCREEN_COLUMNS + c];
+            const PaintCell& cell = cellAt(r, c);
             if (cell.blank || cell.left) {
                 ++c;
                 continue;
             }
             int length = 1;
             while (c + length < SCREEN_COLUMNS) {
-                const PaintCell& next = cells_[r * SCREEN_COLUMNS + c + length];
-                if (next.blank || next.left || !(next.rendition == cell.rendition) || next.text != cell.text ||
-                    next.lineDrawing != cell.lineDrawing)
-                    break;
+                const PaintCell& next = cellAt(r, c + length);
+                if (next.blank || next.left || !sameCell(r * SCREEN_COLUMNS + c, r * SCREEN_COLUMNS + c + length)) break;
                 ++length;
             }
             runs.push_back(Run{r, c, length, false});
@@ -1121,7 +1170,7 @@ std::string ScreenPaint::paint(int row, int column) {
     }
     chooseSets(runs);
     for (const Run& run : runs) {
-        Rendition r = cells_[run.row * SCREEN_COLUMNS + run.column].rendition;
+        Rendition r = cellAt(run.row, run.column).rendition;
         r.lineDrawing = run.inSet;
         // A glyph sent while the cursor waits to wrap lands at the start of
         // the next row; only a glyph, with no attribute change before it.
@@ -1133,7 +1182,7 @@ std::string ScreenPaint::paint(int row, int column) {
             emitPlain(moveText(run.row, run.column, true));
             setRendition(r);
         }
-        emitPlain(runGlyphs(run, run.inSet));
+        runGlyphs(run, run.inSet, &out_);
         row_ = run.row;
         wrapPending_ = false;
         columnKnown_ = true;
