@@ -775,6 +775,7 @@ private:
     std::string expand(const char* sequence);
     void emit(const char* sequence);
     void setRendition(const Rendition& r);
+    void moveTo(int row, int column, bool overBlanks);
     std::string moveText(int row, int column, bool overBlanks);
     void emitPlain(const std::string& text);
     struct Run {
@@ -803,6 +804,7 @@ private:
     const char *smacs_ = nullptr, *rmacs_ = nullptr;
     bool autoMargin_ = false, newlineGlitch_ = false, sgr0EndsLineDrawing_ = false;
     std::vector<int> left_;
+    std::vector<Run> runs_;
     int scheme_ = 0;
     bool unicode_ = false, lineDrawing_ = false, clearShowsBlank_ = false;
     char setByte_[128] = {};
@@ -886,6 +888,11 @@ bool ScreenPaint::prepare(const VideoState& v, int scheme) {
     left_.clear();
     for (int i = 0; i < SCREEN_CELLS; ++i) {
         const Cell c = v.cells[i];
+        if (i > 0 && c.character == v.cells[i - 1].character && c.attribute == v.cells[i - 1].attribute) {
+            cellOf_[i] = cellOf_[i - 1];
+            if (distinct_[cellOf_[i]].left) left_.push_back(i);
+            continue;
+        }
         const uint32_t key = 1u << 31 | static_cast<uint32_t>(v.mode) << 16 | static_cast<uint32_t>(c.attribute) << 8 | c.character;
         Known& k = known[(c.attribute * 31u + c.character) & 0xFF];
         if (k.key != key) {
@@ -1047,14 +1054,20 @@ void ScreenPaint::setRendition(const Rendition& r) {
 
 // The shortest way from where the cursor is; overBlanks: the cells passed
 // on the way are blank and may be written as spaces.
-std::string ScreenPaint::moveText(int row, int column, bool overBlanks) {
-    const bool spaces = overBlanks && now_ == normal_;
+void ScreenPaint::moveTo(int row, int column, bool overBlanks) {
     // Most moves pass a few blank cells of the row: spaces, shorter than
     // any move.
-    if (spaces && row == row_ && columnKnown_ && column >= column_ &&
+    if (overBlanks && row == row_ && columnKnown_ && column >= column_ &&
         static_cast<size_t>(column - column_) <= shortestForward_ &&
-        static_cast<size_t>(column - column_) < cupShortest_)
-        return std::string(static_cast<size_t>(column - column_), ' ');
+        static_cast<size_t>(column - column_) < cupShortest_ && now_ == normal_) {
+        out_.append(static_cast<size_t>(column - column_), ' ');
+        return;
+    }
+    out_ += moveText(row, column, overBlanks);
+}
+
+std::string ScreenPaint::moveText(int row, int column, bool overBlanks) {
+    const bool spaces = overBlanks && now_ == normal_;
     // n cells forward to column: a move, or spaces over blank cells.
     const auto forward = [&](int n, int to) {
         if (spaces && static_cast<size_t>(n) <= shortestForward_) return std::string(static_cast<size_t>(n), ' ');
@@ -1099,7 +1112,12 @@ size_t ScreenPaint::runGlyphs(const Run& run, bool inSet, std::string* out) {
     const std::string_view glyph = inSet ? std::string_view(&cell.lineDrawing, 1) : std::string_view(cell.text);
     const int last = run.column + run.length == COLS ? 1 : 0;
     const int count = run.length - last;
-    const std::string* repeat = rep_ && glyph.size() == 1 && count > 1 ? &repeated(glyph[0], count) : nullptr;
+    if (count <= 1) {
+        if (out)
+            for (int i = 0; i < run.length; ++i) out->append(glyph);
+        return glyph.size() * static_cast<size_t>(run.length);
+    }
+    const std::string* repeat = rep_ && glyph.size() == 1 ? &repeated(glyph[0], count) : nullptr;
     if (repeat && repeat->empty()) repeat = nullptr;
     const int each = repeat ? run.length - count : run.length;
     if (out) {
@@ -1149,7 +1167,8 @@ std::string ScreenPaint::paint(int row, int column) {
     row_ = column_ = 0;
     columnKnown_ = true;
     wrapPending_ = false;
-    std::vector<Run> runs;
+    std::vector<Run>& runs = runs_;
+    runs.clear();
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         int c = 0;
         while (c < SCREEN_COLUMNS) {
@@ -1179,7 +1198,7 @@ std::string ScreenPaint::paint(int row, int column) {
             // Plain cells take their attributes first, so the gap before
             // them may be crossed with spaces.
             if (r == normal_) setRendition(r);
-            emitPlain(moveText(run.row, run.column, true));
+            moveTo(run.row, run.column, true);
             setRendition(r);
         }
         runGlyphs(run, run.inSet, &out_);
@@ -1199,7 +1218,7 @@ std::string ScreenPaint::paint(int row, int column) {
         }
     }
     setRendition(normal_);
-    emitPlain(moveText(row, column, false));
+    moveTo(row, column, false);
     return out_;
 }
 
@@ -1367,6 +1386,10 @@ void TerminalBackend::refreshScreen() {
     if (firstChangedRow < SCREEN_ROWS) scrollMovedRows(v, rowChanged);
     // Each run of changed cells in a row goes to the screen library at once.
     cchar_t run[SCREEN_COLUMNS];
+    // Neighbouring cells are often alike (a blank stretch, a frame line):
+    // the image of the last one is taken again.
+    const cchar_t* image = nullptr;
+    Cell imaged{0, 0};
     for (int row = firstChangedRow; row < SCREEN_ROWS; ++row) {
         if (!rowChanged[row]) continue;
         int runStart = -1, runLength = 0;
@@ -1379,7 +1402,11 @@ void TerminalBackend::refreshScreen() {
                           s.cell.attribute != c.attribute;
                 if (changed) {
                     if (runLength == 0) runStart = column;
-                    run[runLength++] = cellImage(c, v.mode, colourScheme_);
+                    if (!image || c.character != imaged.character || c.attribute != imaged.attribute) {
+                        image = &cellImage(c, v.mode, colourScheme_);
+                        imaged = c;
+                    }
+                    run[runLength++] = *image;
                     s = Shown{c, v.mode, true};
                 }
             }
