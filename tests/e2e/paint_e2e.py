@@ -39,6 +39,9 @@ STEPS = (
     ("whole screen again", lambda t: t.resize(80, 25)),
     ("back to the text", lambda t: t.keys("Escape")),
     ("larger terminal", lambda t: t.resize(90, 28)),
+    # The library's next update starts from the cursor and attributes the
+    # paint told it of.
+    ("typing after the whole screen again", lambda t: t.literal("Again. ")),
     ("rows moved up", lambda t: t.keys("C-Home")),
 )
 
