@@ -806,7 +806,7 @@ private:
     std::vector<int> left_;
     std::vector<Run> runs_;
     int scheme_ = 0;
-    bool unicode_ = false, lineDrawing_ = false, clearShowsBlank_ = false;
+    bool unicode_ = false, setTrusted_ = false, lineDrawing_ = false, clearShowsBlank_ = false;
     char setByte_[128] = {};
     // The moves, expanded once each: the terminal stays the same while the
     // program runs.
@@ -849,7 +849,8 @@ bool ScreenPaint::prepare(const VideoState& v, int scheme) {
     autoMargin_ = tigetflag("am") > 0;
     newlineGlitch_ = tigetflag("xenl") > 0;
     sgr0EndsLineDrawing_ = rmacs_ && std::strstr(sgr0_, rmacs_) != nullptr;
-    lineDrawing_ = smacs_ && rmacs_ && lineDrawingTrusted();
+    setTrusted_ = lineDrawingTrusted();
+    lineDrawing_ = smacs_ && rmacs_ && setTrusted_;
     scheme_ = scheme;
     unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     // Which byte shows each line-drawing character, from the description
@@ -974,7 +975,10 @@ bool ScreenPaint::describe(const cchar_t& image, PaintCell& cell) {
         const LineDrawing* line = nullptr;
         for (const LineDrawing& l : LINE_DRAWING)
             if (l.code == code) line = &l;
-        if (!line) {
+        // Where the library trusts the set it sends the set's own byte: a set
+        // that shows the line by another byte (a PC console's code page)
+        // shows what the Unicode line may not, so the library draws it.
+        if (!line || (setTrusted_ && !mapsToItself(code))) {
             cell.left = true;
             return true;
         }

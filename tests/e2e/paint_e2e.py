@@ -22,8 +22,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_e2e as e2e  # noqa: E402
 
 # Back-colour erase or not, a repeat capability or not, the line-drawing set
-# trusted or not (the Linux console), SO/SI for it (vt100) or ESC ( 0.
-TERMS = tuple(os.environ.get("PAINT_TERMS", "xterm-256color tmux-256color screen-256color linux vt100").split())
+# trusted or not (the Linux console), SO/SI for it (vt100) or ESC ( 0, and
+# sets that show the lines by code-page bytes, switched on (ansi) or always
+# (cons25): there the library sends those bytes, never the Unicode lines.
+TERMS = tuple(os.environ.get("PAINT_TERMS",
+                             "xterm-256color tmux-256color screen-256color linux vt100 ansi cons25").split())
 
 GPL = "/usr/share/common-licenses/GPL-3"
 
