@@ -8,6 +8,7 @@ namespace host {
 
 namespace {
 VideoState video;
+uint32_t keyboardEventCount = 0;
 Backend* active = nullptr;
 unsigned memoryKB = 640;
 uint8_t dosMajor = 5;
@@ -80,15 +81,28 @@ void refreshScreen() { backend().refreshScreen(); }
 void noteScreenOutput() { backend().noteScreenOutput(); }
 
 bool keyAvailable() { return backend().keyAvailable(); }
-KeyStroke readKeyStroke() { return backend().readKeyStroke(); }
+KeyStroke readKeyStroke() {
+    ++keyboardEventCount;
+    return backend().readKeyStroke();
+}
 uint8_t keyboardFlags() { return backend().keyboardFlags(); }
-void flushKeyboardBuffer() { backend().flushKeyboardBuffer(); }
+void flushKeyboardBuffer() {
+    ++keyboardEventCount;
+    backend().flushKeyboardBuffer();
+}
 bool takePastedText(std::string& text) { return backend().takePastedText(text); }
-void waitForInput() { backend().waitForInput(); }
+void waitForInput() {
+    ++keyboardEventCount;
+    backend().waitForInput();
+}
+uint32_t keyboardEvents() { return keyboardEventCount; }
 
 uint32_t biosTicks() { return backend().biosTicks(); }
 DosDateTime dosDateTime() { return backend().dosDateTime(); }
-void pauseMilliseconds(unsigned ms) { backend().pauseMilliseconds(ms); }
+void pauseMilliseconds(unsigned ms) {
+    ++keyboardEventCount;
+    backend().pauseMilliseconds(ms);
+}
 void soundBell() { backend().soundBell(); }
 
 unsigned memorySizeKB() { return memoryKB; }

@@ -68,6 +68,10 @@ void flushKeyboardBuffer();                 // discard keystrokes typed ahead (p
 // keystroke drops a text not taken.
 bool takePastedText(std::string& text);
 void waitForInput();                        // the screen brought up to date, idle a little while no key waits
+// Counts what may have changed whether a key waits (a wait, a pause, a key
+// read or the keys typed ahead dropped): while it stays the same, a key
+// found missing stays missing until one is typed.
+uint32_t keyboardEvents();
 
 // ---- clock and speaker ----
 uint32_t biosTicks();                       // about 18.2 a second

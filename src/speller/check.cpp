@@ -216,6 +216,7 @@ uint16_t nextLetterFrom(uint16_t pos) {
 SpellerResult scanWords(uint16_t pos, SpellerOutcome& out) {
     const SpellerMode mode = spellerRun.mode;
     const bool oneWord = mode == CHECK_WORD || mode == THESAURUS_WORD || mode == WORD_SEARCH;
+    KeyLooksBetweenWords keyLooks;
     for (;;) {
         const ExtractedWord found = extractWord(pos);
         const DocumentWord& word = found.word;
@@ -279,7 +280,7 @@ SpellerResult scanWords(uint16_t pos, SpellerOutcome& out) {
             return answerEnterOrEsc() == KEY_ESC ? SpellerResult::CANCELLED : SpellerResult::DONE;
         }
         host::KeyStroke waiting{};
-        if (pollSpellerKey(waiting) && isEscStroke(waiting)) return cancelRun();
+        if (keyLooks.poll(waiting) && isEscStroke(waiting)) return cancelRun();
         pos = scanFrom;
     }
 }

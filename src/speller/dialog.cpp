@@ -143,6 +143,17 @@ bool pollSpellerKey(host::KeyStroke& key) {
     return true;
 }
 
+bool KeyLooksBetweenWords::poll(host::KeyStroke& key) {
+    const uint32_t events = host::keyboardEvents();
+    if (asked_ && !state.keyPushedBack && events == eventsSeen_ && ++wordsSinceAsked_ < WORDS_BETWEEN_LOOKS) {
+        return false;
+    }
+    asked_ = true;
+    eventsSeen_ = events;
+    wordsSinceAsked_ = 0;
+    return pollSpellerKey(key);
+}
+
 void pushBackSpellerKey(host::KeyStroke key) {
     state.pushedBack = key;
     state.keyPushedBack = true;

@@ -39,6 +39,21 @@ constexpr bool isLetterStroke(host::KeyStroke k) {
 host::KeyStroke readSpellerKey();
 // The pushed-back key or a keystroke that is waiting; false when there is none.
 [[nodiscard]] bool pollSpellerKey(host::KeyStroke& key);
+// pollSpellerKey between the words of a run that goes on by itself. Asking a
+// terminal whether a key waits is a system call, dearer than looking a word
+// up: the keyboard itself is asked at the first word, then every few words,
+// and at once after anything that may have let a key in (a wait, a key
+// read); a key typed meanwhile is seen a few words later.
+class KeyLooksBetweenWords {
+public:
+    [[nodiscard]] bool poll(host::KeyStroke& key);
+
+private:
+    static constexpr unsigned WORDS_BETWEEN_LOOKS = 32;
+    bool asked_ = false;
+    uint32_t eventsSeen_ = 0;
+    unsigned wordsSinceAsked_ = 0;
+};
 // The next readSpellerKey or pollSpellerKey gives this key.
 void pushBackSpellerKey(host::KeyStroke key);
 

@@ -120,6 +120,21 @@ TEST_F(SpellerRunTest, ProgressShowsABlankAndOneAtTheStartAndNinetyNineNearTheEn
     }
 }
 
+TEST_F(SpellerRunTest, EscTypedAheadOfTheAnswerToAWordStopsTheCheckAtTheNextWord) {
+    // The keyboard is not asked after every word; a key read in a dialog
+    // makes the check ask at once again.
+    std::string text = "cat qqqq";
+    for (int i = 0; i < 60; ++i) text += " cat";
+    loadText(text);
+    saveView();
+    keys("<snap><Enter><Esc>");  // Ignore, then Esc
+    const SpellerOutcome out = runSpeller(CHECK_DOCUMENT, 1);
+    EXPECT_EQ(out.result, SpellerResult::CANCELLED);
+    EXPECT_EQ(out.lastWordEnd, 9);
+    EXPECT_EQ(out.wordCount, 2);
+    EXPECT_EQ(trimmed(row(2)), "DOCUMENT CHECK CANCELLED.");
+}
+
 TEST_F(SpellerRunTest, TheFinishedMessageWaitsForEnterOrEsc) {
     loadText("cat sat");
     for (const char* key : {"<Enter>", "<Esc>"}) {
