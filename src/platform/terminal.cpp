@@ -695,9 +695,10 @@ namespace {
 // short forward moves or spaces over the gaps, attributes changed once per
 // run and in one SGR, the line-drawing set used wherever that is shorter
 // over the whole screen (kept on across a row's end), and a run of one byte
-// repeated (rep) where the terminal has it. The library draws the same screen into the
-// update first and that output is dropped, so its own picture of the screen
-// (its cells, the cursor, the attributes) is what the terminal then shows.
+// repeated (rep) where the terminal has it. The library is not asked to
+// draw it: its picture of the terminal is made the wanted screen, and it is
+// told the cursor's place and the attributes by calls whose bytes are
+// dropped, so its later updates start from what the terminal shows.
 
 // The DEC line-drawing characters and the glyphs they show. Only these go
 // through the terminal's line-drawing set in place of their Unicode form.
