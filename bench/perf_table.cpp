@@ -226,9 +226,13 @@ int main(int argc, char** argv) {
     }
     core = pinToOneCore(core);
     // Every program gets an empty home: no settings file of the user's is
-    // read.
-    char base[] = "/tmp/qln-perf-table-XXXXXX";
-    if (!mkdtemp(base)) return 1;
+    // read. Quillon lists every folder above its home and its working folder
+    // to give them DOS names, again whenever one changed: the runs stand
+    // beside the benchmark, as document_bench's do, not in /tmp, whose
+    // listing other programs (and callgrind's files) change while a run
+    // starts, which moved a run's count by up to a million instructions.
+    std::string base = (fs::canonical("/proc/self/exe").parent_path() / "qln-perf-table-XXXXXX").string();
+    if (!mkdtemp(base.data())) return 1;
     const std::string folder = base;
     const Environment env = {{"QLN_HOME", folder + "/home"}, {"HOME", folder}};
     bench::writeFile(folder + "/doc.txt", plain);
