@@ -256,7 +256,7 @@ void restoreEmergency() {
 
 void restoreAtExit() { restoreNormal(); }
 
-void buildGlyphs() {
+void buildGlyphs(bool utf8) {
     struct Fallback {
         uint8_t character;
         chtype acs;
@@ -273,9 +273,11 @@ void buildGlyphs() {
     };
     for (int c = 0; c < 256; ++c) {
         glyph[c] = static_cast<wchar_t>(CP437_TO_UNICODE[c]);
+        // UTF-8 encodes every character of the code page: only another
+        // character set is asked, one character at a time.
         char buffer[MB_LEN_MAX];
         std::mbstate_t state{};
-        glyphEncodable[c] = std::wcrtomb(buffer, glyph[c], &state) != static_cast<size_t>(-1);
+        glyphEncodable[c] = utf8 || std::wcrtomb(buffer, glyph[c], &state) != static_cast<size_t>(-1);
         glyphFallback[c] = (c >= 0x20 && c < 0x7F) ? static_cast<chtype>(c) : static_cast<chtype>('?');
     }
     for (const Fallback& f : table) glyphFallback[f.character] = f.acs;
@@ -1687,7 +1689,7 @@ Backend* createTerminalBackend(std::string& error) {
     takeKeyboardModes();
     theTerminal = new TerminalBackend(utf8, vt220);
     setUpColours(*theTerminal);
-    buildGlyphs();
+    buildGlyphs(utf8);
     learnTerminfoKeys(theTerminal->decoder());
 
     cursorStyleCap = stringCap("Ss");
