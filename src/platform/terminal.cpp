@@ -1027,8 +1027,12 @@ void ScreenPaint::emit(const char* sequence) {
         }
         if (sgrEnd_ == out_.size()) {
             // "ESC[m" is "ESC[0m"; joined, the reset must stay a parameter.
-            if (out_[out_.size() - 2] == '[') out_.insert(out_.size() - 1, "0");
-            out_.back() = ';';
+            if (out_[out_.size() - 2] == '[') {
+                out_.back() = '0';
+                out_ += ';';
+            } else {
+                out_.back() = ';';
+            }
             out_.append(n > 3 ? text.substr(i + 2, n - 3) : std::string("0"));
             out_ += 'm';
         } else {
