@@ -240,6 +240,27 @@ protected:
         uint16_t cursorUndone;
     };
 
+    // What tells the two runs apart, field by field ("" when they agree).
+    static std::string differences(const Outcome& a, const Outcome& b) {
+        std::string d;
+        auto note = [&](bool same, const char* name) {
+            if (!same) d += std::string(d.empty() ? "" : ", ") + name;
+        };
+        note(a.text == b.text, "text");
+        note(a.cursor == b.cursor, "cursor");
+        note(a.place.row == b.place.row && a.place.col == b.place.col, "place");
+        note(a.place.attr == b.place.attr, "attribute");
+        note(a.place.inPrinterCodes == b.place.inPrinterCodes, "printer-code stretch");
+        note(a.scrollTop == b.scrollTop, "scroll");
+        note(a.count == b.count, "count");
+        note(a.screen == b.screen, "screen");
+        note(a.bells == b.bells, "beeps");
+        note(a.codesDeleted == b.codesDeleted, "codes taken out");
+        note(a.undone == b.undone, "text after undo");
+        note(a.cursorUndone == b.cursorUndone, "cursor after undo");
+        return d;
+    }
+
     // How the document stands before the run. The keys wait for the report
     // before its Enter (<snap>): type-ahead is cleared there.
     enum class Layout { FRESH, WIDER_THAN_NOW, NARROWER_THAN_NOW, PARTLY };
@@ -332,19 +353,8 @@ TEST_F(ReplaceEverywhere, TheShortcutsLeaveWhatReBreakingAndPlacingEveryReplacem
                 SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(how)) + " " + keys);
                 const Outcome fast = replace(c.text, how, keys, true);
                 const Outcome each = replace(c.text, how, keys, false);
+                EXPECT_EQ(differences(fast, each), "");
                 EXPECT_EQ(fast.text, each.text);
-                EXPECT_EQ(fast.cursor, each.cursor);
-                EXPECT_EQ(fast.place.row, each.place.row);
-                EXPECT_EQ(fast.place.col, each.place.col);
-                EXPECT_EQ(fast.place.attr, each.place.attr);
-                EXPECT_EQ(fast.place.inPrinterCodes, each.place.inPrinterCodes);
-                EXPECT_EQ(fast.scrollTop, each.scrollTop);
-                EXPECT_EQ(fast.count, each.count);
-                EXPECT_TRUE(fast.screen == each.screen);
-                EXPECT_EQ(fast.bells, each.bells);
-                EXPECT_EQ(fast.codesDeleted, each.codesDeleted);
-                EXPECT_EQ(fast.undone, each.undone);
-                EXPECT_EQ(fast.cursorUndone, each.cursorUndone);
             }
         }
     }
@@ -391,18 +401,7 @@ TEST_F(ReplaceEverywhere, TheShortcutsLeaveTheSameOnRandomDocuments) {
                      keys);
         const Outcome fast = replace(t, how, keys, true);
         const Outcome each = replace(t, how, keys, false);
-        ASSERT_EQ(fast.text, each.text);
-        ASSERT_EQ(fast.cursor, each.cursor);
-        ASSERT_EQ(fast.place.row, each.place.row);
-        ASSERT_EQ(fast.place.col, each.place.col);
-        ASSERT_EQ(fast.place.attr, each.place.attr);
-        ASSERT_EQ(fast.place.inPrinterCodes, each.place.inPrinterCodes);
-        ASSERT_EQ(fast.scrollTop, each.scrollTop);
-        ASSERT_EQ(fast.count, each.count);
-        ASSERT_TRUE(fast.screen == each.screen);
-        ASSERT_EQ(fast.codesDeleted, each.codesDeleted);
-        ASSERT_EQ(fast.undone, each.undone);
-        ASSERT_EQ(fast.cursorUndone, each.cursorUndone);
+        ASSERT_EQ(differences(fast, each), "");
     }
 }
 
